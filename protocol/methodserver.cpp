@@ -1,16 +1,36 @@
 #include "methodserver.h"
 
 #include "frame.h"
+#include "tablecodec.h"
 
-#include <QTcpSocket>
+#include <QDeadlineTimer>
+#include <QJsonDocument>
 #include <QThreadPool>
+#include <QtEndian>
 
+#include <cerrno>
 #include <exception>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace varo {
 
 MethodServer::MethodServer(Handler handler, QThreadPool *pool, QObject *parent)
-    : QTcpServer(parent), m_handler(std::move(handler)), m_pool(pool), m_maxFrame(kDefaultMaxFrame)
+    : MethodServer(AnswerHandler([h = std::move(handler)](const QString &m, const QJsonArray &p) {
+                       const QJsonObject a = h(m, p);
+                       return MethodAnswer{a.value(QStringLiteral("result")), a.value(QStringLiteral("out")).toObject(), nullptr};
+                   }),
+                   pool, parent)
+{
+}
+
+MethodServer::MethodServer(AnswerHandler handler, QThreadPool *pool, QObject *parent)
+    : QTcpServer(parent), m_handler(std::make_shared<const AnswerHandler>(std::move(handler))), m_pool(pool),
+      m_maxFrame(kDefaultMaxFrame)
 {
 }
 
@@ -24,121 +44,315 @@ QJsonArray positionalAnswer(const MethodInfo &method, const QJsonObject &answer)
     return values;
 }
 
-namespace {
-
-// A stream result leaves the JSON reply and follows it as a binary
-// attachment; the reply keeps its size and attachment number. The Int64 out
-// parameter beside a stream gets the byte length when the handler left it out.
-std::vector<QByteArray> takeStreams(const MethodInfo &m, QJsonArray &values)
+void appendExecuteReply(QByteArray &out, const MethodInfo &m, MethodAnswer &answer, std::vector<QByteArray> &attachments)
 {
-    std::vector<QByteArray> out;
-    if (m.result != u"T")
-        return out;
-    const qsizetype pos = qsizetype(m.params.size());
-    const QJsonValue v = values.at(pos);
-    if (!v.isObject())
-        return out;
-    const QJsonObject o = v.toObject();
-    if (!o.contains(QStringLiteral("base64")))
-        return out;
-    const QByteArray bytes = QByteArray::fromBase64(o.value(QStringLiteral("base64")).toString().toLatin1());
-    values.replace(pos, QJsonObject{{QStringLiteral("size"), double(bytes.size())}, {QStringLiteral("attachment"), 0}});
-    for (std::size_t i = 0; i < m.params.size(); ++i)
-        if (m.params[i].out && m.params[i].kind == u"L" && values.at(qsizetype(i)).isNull())
-            values.replace(qsizetype(i), double(bytes.size()));
-    out.push_back(bytes);
-    return out;
+    // A stream result leaves the JSON reply and follows it as a binary
+    // attachment; the reply keeps its size and attachment number. The Int64
+    // out parameter beside a stream gets the byte length when the handler
+    // left it out.
+    const std::size_t firstAttachment = attachments.size();
+    QJsonValue result = m.result == u"-" ? QJsonValue() : answer.result;
+    qint64 streamSize = -1;
+    if (m.result == u"T" && !answer.table && result.isObject()) {
+        const QJsonObject o = result.toObject();
+        if (o.contains(QStringLiteral("base64"))) {
+            attachments.push_back(QByteArray::fromBase64(o.value(QStringLiteral("base64")).toString().toLatin1()));
+            streamSize = attachments.back().size();
+            result = QJsonObject{{QStringLiteral("size"), double(streamSize)},
+                                 {QStringLiteral("attachment"), int(attachments.size() - 1 - firstAttachment)}};
+        }
+    }
+    out.append("{\"values\":[", 11);
+    for (const MethodParam &p : m.params) {
+        QJsonValue v = p.out ? answer.out.value(p.name) : QJsonValue();
+        if (streamSize >= 0 && p.out && p.kind == u"L" && (v.isNull() || v.isUndefined()))
+            v = double(streamSize);
+        appendJson(out, v);
+        out.append(',');
+    }
+    if (answer.table && m.result != u"-")
+        encodeTable(*answer.table, out);
+    else
+        appendJson(out, result);
+    out.append(']');
+    if (attachments.size() > firstAttachment) {
+        out.append(",\"attachments\":", 15);
+        out.append(QByteArray::number(qulonglong(attachments.size() - firstAttachment)));
+    }
+    out.append('}');
 }
+
+namespace {
 
 QJsonObject errorReply(const QString &text)
 {
     return {{QStringLiteral("error"), text}};
 }
 
-void serveConnection(qintptr fd, const MethodServer::Handler &handler, qint64 maxFrame, int idleMs)
+// One accepted connection on a plain blocking-with-deadline descriptor. Input
+// is read in large pieces and split into frames here, so requests sent
+// together are all at hand; answers collect in `out` and leave in one write
+// when the next request is not yet there.
+class Channel {
+public:
+    enum class Status { Ok, Closed, Failed };
+
+    explicit Channel(int fd) : m_fd(fd)
+    {
+        const int on = 1;
+        ::setsockopt(m_fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+        ::fcntl(m_fd, F_SETFL, ::fcntl(m_fd, F_GETFL) | O_NONBLOCK);
+    }
+    ~Channel() { ::close(m_fd); }
+    Channel(const Channel &) = delete;
+    Channel &operator=(const Channel &) = delete;
+
+    QByteArray &out() { return m_out; }
+    Status status() const { return m_status; }
+
+    std::optional<QByteArray> readFrame(int timeoutMs, qint64 maxFrame, QString *error)
+    {
+        const QDeadlineTimer deadline(timeoutMs);
+        for (;;) {
+            const qsizetype avail = m_in.size() - m_pos;
+            if (avail >= 4) {
+                const quint32 len = qFromBigEndian<quint32>(m_in.constData() + m_pos);
+                if (qint64(len) > maxFrame) {
+                    *error = QStringLiteral("Çerçeve çok büyük (%1 bayt)").arg(len);
+                    m_status = Status::Failed;
+                    return std::nullopt;
+                }
+                if (avail - 4 >= qsizetype(len)) {
+                    QByteArray body(m_in.constData() + m_pos + 4, qsizetype(len));
+                    m_pos += 4 + qsizetype(len);
+                    return body;
+                }
+            }
+            // Nothing more to answer before the next request arrives.
+            if (!m_out.isEmpty() && !flush(timeoutMs)) {
+                *error = QStringLiteral("Bağlantı kapandı");
+                m_status = Status::Closed;
+                return std::nullopt;
+            }
+            if (!fill(deadline, error))
+                return std::nullopt;
+        }
+    }
+
+    bool flush(int timeoutMs)
+    {
+        const QDeadlineTimer deadline(timeoutMs);
+        qsizetype done = 0;
+        while (done < m_out.size()) {
+            const ssize_t n = ::send(m_fd, m_out.constData() + done, size_t(m_out.size() - done), MSG_NOSIGNAL);
+            if (n > 0) {
+                done += n;
+                continue;
+            }
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && wait(POLLOUT, deadline))
+                continue;
+            m_out.clear();
+            m_broken = true;
+            return false;
+        }
+        m_out.resize(0);
+        return true;
+    }
+
+    // Sends what is left and hangs up. After a refused request the peer may
+    // still be sending; that input is read and dropped for a moment so that
+    // closing does not reset the connection under the error answer.
+    void finish()
+    {
+        if (!m_out.isEmpty() && !m_broken)
+            flush(2000);
+        if (m_status == Status::Closed || m_broken)
+            return;
+        ::shutdown(m_fd, SHUT_WR);
+        const QDeadlineTimer deadline(1000);
+        char sink[4096];
+        while (wait(POLLIN, deadline)) {
+            const ssize_t n = ::read(m_fd, sink, sizeof sink);
+            if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN))
+                break;
+        }
+    }
+
+private:
+    bool wait(short events, QDeadlineTimer deadline)
+    {
+        for (;;) {
+            pollfd p{m_fd, events, 0};
+            const qint64 left = deadline.remainingTime();
+            if (left == 0)
+                return false;
+            const int r = ::poll(&p, 1, int(std::min<qint64>(left, 1 << 30)));
+            if (r > 0)
+                return true;
+            if (r == 0)
+                return false;
+            if (errno != EINTR)
+                return false;
+        }
+    }
+
+    bool fill(QDeadlineTimer deadline, QString *error)
+    {
+        if (m_pos == m_in.size()) {
+            m_in.resize(0);
+            m_pos = 0;
+        } else if (m_pos > 0) {
+            m_in.remove(0, m_pos);
+            m_pos = 0;
+        }
+        constexpr qsizetype kPiece = 64 * 1024;
+        for (;;) {
+            const qsizetype old = m_in.size();
+            m_in.resize(old + kPiece);
+            const ssize_t n = ::read(m_fd, m_in.data() + old, size_t(kPiece));
+            m_in.resize(old + std::max<ssize_t>(n, 0));
+            if (n > 0)
+                return true;
+            if (n == 0) {
+                *error = QStringLiteral("Bağlantı kapandı");
+                m_status = Status::Closed;
+                return false;
+            }
+            if (errno == EINTR)
+                continue;
+            if (errno != EAGAIN && errno != EWOULDBLOCK) {
+                *error = QStringLiteral("Bağlantı kapandı");
+                m_status = Status::Closed;
+                return false;
+            }
+            if (!wait(POLLIN, deadline)) {
+                *error = deadline.hasExpired() ? QStringLiteral("Sunucu zamanında cevap vermedi") : QStringLiteral("Bağlantı kapandı");
+                m_status = Status::Failed;
+                return false;
+            }
+        }
+    }
+
+    int m_fd;
+    QByteArray m_in;
+    qsizetype m_pos = 0;
+    QByteArray m_out;
+    Status m_status = Status::Ok;
+    bool m_broken = false;  // a write failed: nothing more can be sent
+};
+
+void queue(Channel &ch, const QJsonObject &message)
 {
-    QTcpSocket socket;
-    if (!socket.setSocketDescriptor(fd))
-        return;
+    QByteArray &out = ch.out();
+    const qsizetype start = beginFrame(out);
+    appendJson(out, message);
+    finishFrame(out, start);
+}
+
+std::optional<QJsonObject> parseRequest(const QByteArray &body, QString *error)
+{
+    QJsonParseError pe;
+    const QJsonDocument doc = QJsonDocument::fromJson(body, &pe);
+    if (pe.error != QJsonParseError::NoError || !doc.isObject()) {
+        *error = QStringLiteral("Geçersiz çerçeve: %1").arg(pe.errorString());
+        return std::nullopt;
+    }
+    return doc.object();
+}
+
+void serveConnection(int fd, const MethodServer::AnswerHandler &handler, qint64 maxFrame, int idleMs)
+{
+    Channel ch(fd);
     QString error;
     // Handshake first: anything else closes the connection.
-    auto hello = readFrame(socket, idleMs, 4096, &error);
+    std::optional<QJsonObject> hello;
+    if (auto body = ch.readFrame(idleMs, 4096, &error))
+        hello = parseRequest(*body, &error);
     if (!hello || hello->value(QStringLiteral("context")).toString() != kDataSnapContext
         || hello->value(QStringLiteral("version")).toInt() != kProtocolVersion) {
-        writeFrame(socket, errorReply(hello ? QStringLiteral("Desteklenmeyen protokol") : error), 2000, nullptr);
-        socket.disconnectFromHost();
+        if (ch.status() != Channel::Status::Closed)
+            queue(ch, errorReply(hello ? QStringLiteral("Desteklenmeyen protokol") : error));
+        ch.finish();
         return;
     }
-    writeFrame(socket, {{QStringLiteral("version"), kProtocolVersion}}, idleMs, nullptr);
+    queue(ch, {{QStringLiteral("version"), kProtocolVersion}});
 
+    // Handles are numbered from 0 in the order of the prepares on this
+    // connection, so a client can send an execute right behind its prepare.
     std::vector<const MethodInfo *> prepared;
     for (;;) {
-        auto msg = readFrame(socket, idleMs, maxFrame, &error);
+        std::optional<QJsonObject> msg;
+        if (auto body = ch.readFrame(idleMs, maxFrame, &error))
+            msg = parseRequest(*body, &error);
         if (!msg) {
-            if (socket.state() == QAbstractSocket::ConnectedState)
-                writeFrame(socket, errorReply(error), 2000, nullptr);
+            if (ch.status() != Channel::Status::Closed)
+                queue(ch, errorReply(error));
             break;
         }
         if (msg->contains(QStringLiteral("prepare"))) {
             const MethodInfo *m = findMethod(msg->value(QStringLiteral("prepare")).toString());
             if (!m) {
-                writeFrame(socket, errorReply(QStringLiteral("Bilinmeyen metot: %1").arg(msg->value(QStringLiteral("prepare")).toString())), 2000, nullptr);
+                queue(ch, errorReply(QStringLiteral("Bilinmeyen metot: %1").arg(msg->value(QStringLiteral("prepare")).toString())));
                 break;
             }
             QJsonArray params;
             for (const MethodParam &p : m->params)
                 params.append(QJsonObject{{QStringLiteral("name"), p.name}, {QStringLiteral("kind"), p.kind}, {QStringLiteral("out"), p.out}});
             prepared.push_back(m);
-            if (!writeFrame(socket, {{QStringLiteral("handle"), int(prepared.size() - 1)}, {QStringLiteral("params"), params},
-                                     {QStringLiteral("result"), m->result}}, idleMs, nullptr))
-                break;
+            queue(ch, {{QStringLiteral("handle"), int(prepared.size() - 1)}, {QStringLiteral("params"), params},
+                       {QStringLiteral("result"), m->result}});
         } else if (msg->contains(QStringLiteral("execute"))) {
             const int h = msg->value(QStringLiteral("execute")).toInt(-1);
             if (h < 0 || h >= int(prepared.size())) {
-                writeFrame(socket, errorReply(QStringLiteral("Geçersiz komut")), 2000, nullptr);
+                queue(ch, errorReply(QStringLiteral("Geçersiz komut")));
                 break;
             }
             const MethodInfo &m = *prepared[std::size_t(h)];
-            QJsonArray values = msg->value(QStringLiteral("values")).toArray();
+            const QJsonArray values = msg->value(QStringLiteral("values")).toArray();
             if (values.size() != qsizetype(m.params.size())) {
-                writeFrame(socket, errorReply(QStringLiteral("%1: %2 değer bekleniyordu").arg(m.name).arg(m.params.size())), 2000, nullptr);
+                queue(ch, errorReply(QStringLiteral("%1: %2 değer bekleniyordu").arg(m.name).arg(m.params.size())));
                 break;
             }
-            QJsonObject reply;
-            std::vector<QByteArray> attachments;
+            MethodAnswer answer;
+            bool failed = false;
             try {
-                QJsonArray answer = positionalAnswer(m, handler(m.name, values));
-                attachments = takeStreams(m, answer);
-                reply = {{QStringLiteral("values"), answer}};
-                if (!attachments.empty())
-                    reply.insert(QStringLiteral("attachments"), int(attachments.size()));
+                answer = handler(m.name, values);
             } catch (const std::exception &e) {
-                reply = errorReply(QString::fromUtf8(e.what()));
-                attachments.clear();
+                queue(ch, errorReply(QString::fromUtf8(e.what())));
+                failed = true;
             }
-            bool written = writeFrame(socket, reply, idleMs, nullptr);
-            for (const QByteArray &a : attachments)
-                written = written && writeFrameBytes(socket, a, idleMs, nullptr);
-            if (!written)
-                break;
+            if (!failed) {
+                std::vector<QByteArray> attachments;
+                QByteArray &out = ch.out();
+                const qsizetype start = beginFrame(out);
+                appendExecuteReply(out, m, answer, attachments);
+                finishFrame(out, start);
+                answer.table.reset();
+                for (const QByteArray &a : attachments) {
+                    const qsizetype s = beginFrame(out);
+                    out.append(a);
+                    finishFrame(out, s);
+                }
+            }
         } else {
-            writeFrame(socket, errorReply(QStringLiteral("Bilinmeyen istek")), 2000, nullptr);
+            queue(ch, errorReply(QStringLiteral("Bilinmeyen istek")));
             break;
         }
     }
-    socket.disconnectFromHost();
-    if (socket.state() != QAbstractSocket::UnconnectedState)
-        socket.waitForDisconnected(1000);
+    ch.finish();
 }
 
 }  // namespace
 
 void MethodServer::incomingConnection(qintptr socketDescriptor)
 {
-    const Handler handler = m_handler;
+    std::shared_ptr<const AnswerHandler> handler = m_handler;
     const qint64 maxFrame = m_maxFrame;
     const int idle = m_idleTimeoutMs;
-    m_pool->start([=] { serveConnection(socketDescriptor, handler, maxFrame, idle); });
+    const int fd = int(socketDescriptor);
+    m_pool->start([handler = std::move(handler), fd, maxFrame, idle] { serveConnection(fd, *handler, maxFrame, idle); });
 }
 
 }  // namespace varo
