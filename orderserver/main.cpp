@@ -41,7 +41,9 @@ Commands:
             Fills the database with the demo data (20000 items by default).
             An existing database is refused unless --replace is given;
             --if-empty quietly leaves a filled one alone.
-  register  --computer-id ID --user NAME   Binds a computer to a user.
+  register  --computer-id ID --user NAME [--if-unregistered]
+            Binds a computer to a user; --if-unregistered leaves a computer
+            that is already bound to someone alone.
   user      list | add NAME PASSWORD TYPE ACCOUNT | enable NAME | disable NAME
   call      METHOD [JSON-ARRAY]   Runs one server method locally and prints its answer.
 
@@ -132,6 +134,13 @@ int main(int argc, char **argv)
             const QString user = option(args, QStringLiteral("--user"));
             if (id.isEmpty() || user.isEmpty())
                 return fail(QStringLiteral("register wants --computer-id ID --user NAME"));
+            if (args.contains(QStringLiteral("--if-unregistered"))) {
+                const Session bound = repo.sessionForComputer(id);
+                if (bound.Varmi) {
+                    out << "computer " << id << " already belongs to " << bound.ADI << Qt::endl;
+                    return 0;
+                }
+            }
             repo.registerComputer(id, user);
             out << "computer " << id << " belongs to " << user.toUpper() << Qt::endl;
             return 0;
