@@ -329,6 +329,8 @@ private slots:
         QTest::newRow("setup") << QByteArray("/program/DVVaroOtomotivSetup.exe") << 200 << QByteArray("MZ") << QByteArray();
         QTest::newRow("no way out") << QByteArray("/program/..%2F..%2Fetc%2Fpasswd") << 404 << QByteArray() << QByteArray("root:");
         QTest::newRow("mirror") << QByteArray("/datasnap/rest/TServerMethods1/EchoString/Merhaba") << 200 << QByteArray("Merhaba") << QByteArray();
+        QTest::newRow("mirror wrong kind") << QByteArray("/datasnap/rest/TServerMethods1/SepetVer/bir") << 400
+                                           << QByteArray("parametresi tam sayı olmalı, metin geldi") << QByteArray();
         QTest::newRow("mirror unknown") << QByteArray("/datasnap/rest/TServerMethods1/Yok") << 404 << QByteArray("Bilinmeyen") << QByteArray();
         QTest::newRow("unknown page") << QByteArray("/yok.html") << 404 << QByteArray() << QByteArray();
     }
