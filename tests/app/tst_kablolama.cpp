@@ -116,6 +116,7 @@ private slots:
         f->N4->trigger();
         QCOMPARE(surucu.seen, QStringList{QStringLiteral("kullanicikayit")});
 
+        m_mesajlar.clear(); // the form may have reported that nothing listens
         m_cevap = shell::mrNo;
         f->show();
         f->G1->trigger();
