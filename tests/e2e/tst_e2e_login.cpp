@@ -304,6 +304,9 @@ private slots:
                                 QStringLiteral("start: ") + target + QStringLiteral(" /silent"));
         QCOMPARE(int(got), outcome);
         QCOMPARE(ok, outcome == int(LoginOutcome::Accepted));
+        // The download dialog is up only while the download runs: on an idle machine it is gone
+        // before the driver looks, on a busy one it is seen. Whether the update ran shows in the events.
+        d.seen.removeAll(QStringLiteral("dosyaindir"));
         QCOMPARE(d.seen, windows);
         QCOMPARE(m_events, events);
         QCOMPARE(m_calls.load(), 1);
