@@ -100,6 +100,24 @@ QRect TsTabBar::rozetAlani(int index) const
     return QRect(r.right() - en + 1, r.top(), en, kRozet);
 }
 
+QString TsTabBar::yaziMetni(int index) const
+{
+    QString yazi = tabText(index);
+    yazi.remove(QLatin1Char('\r'));
+    return yazi;
+}
+
+QRect TsTabBar::yaziAlani(int index) const
+{
+    const QRect r = tabRect(index).adjusted(2, 2, -2, -2);
+    const int x = tabIcon(index).isNull() ? r.left() + 4 : r.left() + 4 + iconSize().width() + 5;
+    // The badge sits in the top right corner; a caption centred on the whole tab runs under
+    // it (long words, two-line captions), so with a badge the caption is centred below it.
+    const int ust = rozet(index) > 0 ? qMax(r.top(), rozetAlani(index).bottom() + 1) : r.top();
+    const QRect alan(x, ust, r.right() - x, r.bottom() - ust + 1);
+    return QFontMetrics(font()).boundingRect(alan, Qt::AlignLeft | Qt::AlignVCenter, yaziMetni(index));
+}
+
 void TsTabBar::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
@@ -118,22 +136,18 @@ void TsTabBar::paintEvent(QPaintEvent *)
         p.drawRoundedRect(QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
 
         const QIcon simge = tabIcon(i);
-        const QSize is = iconSize();
-        int x = r.left() + 4;
         if (!simge.isNull()) {
-            const QRect ir(x, r.top() + (r.height() - is.height()) / 2, is.width(), is.height());
+            const QSize is = iconSize();
+            const QRect ir(r.left() + 4, r.top() + (r.height() - is.height()) / 2, is.width(), is.height());
             simge.paint(&p, ir, Qt::AlignCenter, isTabEnabled(i) ? QIcon::Normal : QIcon::Disabled);
-            x = ir.right() + 4;
         }
-        QString yazi = tabText(i);
-        yazi.remove(QLatin1Char('\r'));
         p.setFont(font());
         p.setPen(secili ? m_secimYazi : m_yazi);
-        p.drawText(QRect(x, r.top(), r.right() - x, r.height()), Qt::AlignLeft | Qt::AlignVCenter, yazi);
+        p.drawText(yaziAlani(i), Qt::AlignLeft | Qt::AlignVCenter, yaziMetni(i));
 
         const int n = rozet(i);
+        const QRect b = n > 0 ? rozetAlani(i) : QRect();
         if (n > 0) {
-            const QRect b = rozetAlani(i);
             p.setPen(Qt::NoPen);
             p.setBrush(QColor(Qt::red));
             p.drawRoundedRect(QRectF(b), kRozet / 2.0, kRozet / 2.0);

@@ -56,6 +56,8 @@ public:
     static constexpr int kRozet = 25;
     // The badge circle of a tab, in tab bar coordinates.
     QRect rozetAlani(int index) const;
+    // Where the caption is drawn: below the badge when there is one.
+    QRect yaziAlani(int index) const;
 
 protected:
     QSize tabSizeHint(int index) const override;
@@ -64,6 +66,7 @@ protected:
 
 private:
     int rozet(int index) const;
+    QString yaziMetni(int index) const;
     QColor m_sekme{0xe4, 0xee, 0xfa};
     QColor m_secim{0x2b, 0x6c, 0xb5};
     QColor m_yazi{0x1b, 0x3a, 0x63};

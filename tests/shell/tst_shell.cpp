@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
+#include <QPixmap>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -35,6 +36,8 @@ private slots:
     void rozet_data();
     void rozet();
     void rozetCizimi();
+    void rozetYaziyiOrtmez_data();
+    void rozetYaziyiOrtmez();
     void gizliSayfaAcilmaz();
 
     void mesajDialogu_data();
@@ -138,6 +141,31 @@ void TstShell::rozetCizimi()
     QCOMPARE(genis.right(), pc.sekmeCubugu()->tabRect(0).right());
     QVERIFY(genis.width() >= QFontMetrics(QFont(QStringLiteral("Arial"), 9)).horizontalAdvance(QStringLiteral("98765")));
     QCOMPARE(pc.sekmeCubugu()->grab().toImage().pixelColor(genis.left() + 4, genis.center().y()), QColor(Qt::red));
+}
+
+void TstShell::rozetYaziyiOrtmez_data()
+{
+    QTest::addColumn<QString>("baslik");
+    QTest::addColumn<int>("rozet");
+    QTest::newRow("one long word") << QStringLiteral("Kampanyalı") << 500;
+    QTest::newRow("two lines, wide badge") << QStringLiteral("Yeni\r\nStoklar") << 98765;
+    QTest::newRow("one digit") << QStringLiteral("Bakiyeler") << 7;
+}
+
+void TstShell::rozetYaziyiOrtmez()
+{
+    QFETCH(QString, baslik);
+    QFETCH(int, rozet);
+    TsPageControl pc;
+    pc.resize(400, 200);
+    QPixmap simge(26, 26);
+    simge.fill(Qt::blue);
+    TsTabSheet *s = pc.sayfaEkle(QStringLiteral("a"), baslik, QIcon(simge));
+    s->setBagTag(rozet);
+    const TsTabBar *bar = pc.sekmeCubugu();
+    QVERIFY(!bar->yaziAlani(0).isEmpty());
+    QVERIFY2(!bar->yaziAlani(0).intersects(bar->rozetAlani(0)), "the badge covers the caption");
+    QVERIFY(bar->tabRect(0).contains(bar->yaziAlani(0)));
 }
 
 // Hidden sheets belong to other user types: activating one leaves the current page as it is.
