@@ -98,9 +98,11 @@ void BasketData::basketSelect(int line, int selected)
 
 int BasketData::basketCount(const Session &s)
 {
-    // For those who act for customers: how many of them have a basket waiting.
-    // For a customer: the lines of his own basket.
-    if (s.MusteriTipi == 1 || s.MusteriTipi == 2) {
+    // For those who act for customers (a representative the server knows, a
+    // user of type 2): how many of them have a basket waiting. For anybody
+    // else, a record naming no representative included: the lines of his own
+    // basket.
+    if ((s.MusteriTipi == 1 && s.SaticiNo > 0) || s.MusteriTipi == 2) {
         QVariantList binds;
         const QString scope = AccountData::actingFor(s, binds);
         return scalar(m_db.connection(),
