@@ -1,8 +1,9 @@
 #include "salesrep/seccari.h"
 
-#include "app/shell/arkaplan.h"
-#include "app/shell/mesajkutusu.h"
-#include "app/shell/ortak.h"
+#include "shell/anapencere.h"
+#include "shell/arkaplan.h"
+#include "shell/mesajkutusu.h"
+#include "shell/ortak.h"
 #include "grid/gridview.h"
 #include "protocol/dataset.h"
 #include "protocol/transferobjects.h"
@@ -52,8 +53,6 @@ QLabel *degerEtiketi(QWidget *parent, const char *ad)
 }
 
 }  // namespace
-
-const QString Tseccari::kBakiyeYok = QStringLiteral("Bakiyeler bu sürümde henüz kullanılamıyor.");
 
 // ---- TsBitBtn ----
 
@@ -474,7 +473,7 @@ void Tseccari::B1Click()
         return;
     const int carino = odakCariNo();
     if (!m_sunucu.bakiyeleriGoster) {
-        shell::Bildir(kBakiyeYok, shell::mtInformation);
+        shell::henuzHazirDegil();
         return;
     }
     // A copy naming the row's customer; the session itself stays as it is.

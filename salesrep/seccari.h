@@ -66,8 +66,6 @@ public:
     Tseccari(TSonucBilgisi &bilgim, SeccariSunucusu sunucu, QWidget *parent = nullptr);
     ~Tseccari() override;
 
-    static const QString kBakiyeYok;
-
     // Operations.
     void SepetSayisiYaz();
     void TusSonuclari();

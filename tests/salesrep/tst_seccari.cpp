@@ -1,6 +1,7 @@
-#include "app/shell/arkaplan.h"
-#include "app/shell/mesajkutusu.h"
-#include "app/shell/ortak.h"
+#include "shell/anapencere.h"
+#include "shell/arkaplan.h"
+#include "shell/mesajkutusu.h"
+#include "shell/ortak.h"
 #include "grid/gridview.h"
 #include "protocol/dataset.h"
 #include "protocol/transferobjects.h"
@@ -395,7 +396,7 @@ private slots:
         Tseccari w(bilgim, s.kur());
         w.CariAramaYap();
         w.B1Click();
-        QCOMPARE(m_mesajlar, QStringList{Tseccari::kBakiyeYok});
+        QCOMPARE(m_mesajlar, QStringList{shell::kHenuzHazirDegil});
     }
 
     // A list call that fails, or is not connected, reaches the general error
