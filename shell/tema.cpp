@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFontDatabase>
 
 static void initShellResources() { Q_INIT_RESOURCE(shell); }
 
@@ -10,6 +11,15 @@ namespace varo::shell {
 bool KisMevsimi(const QDate &gun)
 {
     return (gun.month() == 12 && gun.day() >= 26) || (gun.month() == 1 && gun.day() <= 5);
+}
+
+void YaziTipleriniYukle()
+{
+    if (QFontDatabase::hasFamily(QStringLiteral("Tahoma")))
+        return;
+    for (const char *dosya : {"/usr/share/wine/fonts/tahoma.ttf", "/usr/share/wine/fonts/tahomabd.ttf"})
+        if (QFile::exists(QString::fromLatin1(dosya)))
+            QFontDatabase::addApplicationFont(QString::fromLatin1(dosya));
 }
 
 QString temaAdi(const QDate &gun) { return KisMevsimi(gun) ? QStringLiteral("kis") : QStringLiteral("mavi"); }

@@ -1,6 +1,7 @@
 #include "app/identity/identity.h"
 #include "app/mainwindow/form1.h"
 #include "app/mainwindow/kablolama.h"
+#include "shell/tema.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -13,6 +14,7 @@ int main(int argc, char **argv)
     if (const int rc = varo::identity::printComputerIdIfAsked(argc, argv); rc >= 0)
         return rc;
     QApplication app(argc, argv);
+    varo::shell::YaziTipleriniYukle();
     // The program speaks Turkish only: Qt's own texts (edit menus, standard buttons) too.
     QTranslator qtMetinleri;
     if (qtMetinleri.load(QLocale(QLocale::Turkish, QLocale::Turkey), QStringLiteral("qtbase"), QStringLiteral("_"),
