@@ -132,11 +132,6 @@ Table AccountData::collection(int idno)
 
 Table AccountData::customers(const Session &s, const QString &text)
 {
-    auto t = makeTable({{"CARINO", I}, {"CARIKOD", S}, {"CARIADI", S}, {"ADRES1", S}, {"ADRES2", S}, {"ILCE", S}, {"IL", S},
-                        {"TEL1", S}, {"TEL2", S}, {"GSM", S}, {"FAX1", S}, {"FAX2", S}, {"VERGIDAIRESI", S}, {"VERGINO", S},
-                        {"YETKILI", S}, {"EMAIL", S}, {"ANAGRUP", S}, {"ALTGRUP", S}, {"OZELKOD", S}, {"TLBAKIYE", F},
-                        {"SATICISI", S}, {"VADE", I}, {"VADEKONTROLAY", I}, {"VADEKONTROLGUN", I}, {"KOD1", S}, {"KOD5", S},
-                        {"SEPET", I}});
     if (text.size() > kMaxSearchLength)
         throw RequestError("Arama metni çok uzun");
     const QString pat = text.trimmed().toUpper();
@@ -149,23 +144,62 @@ Table AccountData::customers(const Session &s, const QString &text)
         if (!m_db.isPostgres())
             binds << pat;
     }
-    // Representatives (type 1) see their own customers; type 2 sees all.
+    return customerRows(s, where, binds);
+}
+
+QString AccountData::actingFor(const Session &s, QVariantList &binds)
+{
+    // A representative acts for his own customers; a user of type 2, or a
+    // representative without a number, for all of them; anybody else for
+    // his own account only.
     if (s.MusteriTipi == 1 && s.SaticiNo > 0) {
-        where += QStringLiteral(" AND c.saticino = ?");
         binds << s.SaticiNo;
+        return QStringLiteral("c.saticino = ?");
     }
-    QSqlQuery q = exec(m_db.connection(),
-                       QStringLiteral("SELECT c.carino, c.carikod, c.cariadi, c.adres1, c.adres2, c.ilce, c.sehir, c.tel1, c.tel2, c.gsm, "
-                                      "c.fax1, c.fax2, c.vergidairesi, c.vergino, c.yetkili, c.email, c.anagrup, c.altgrup, c.ozelkod, "
-                                      "COALESCE((SELECT SUM(borc - alacak) FROM hareket h WHERE h.carino = c.carino), 0), COALESCE(t.adi, ''), c.vade, "
-                                      "(SELECT COUNT(*) FROM sepet b WHERE b.carino = c.carino) "
-                                      "FROM cari c LEFT JOIN satici t ON t.saticino = c.saticino WHERE %1 ORDER BY c.cariadi LIMIT 1000")
-                           .arg(where),
-                       binds);
-    while (q.next())
-        addRow(*t, {q.value(0), q.value(1), q.value(2), q.value(3), q.value(4), q.value(5), q.value(6), q.value(7), q.value(8), q.value(9),
-                    q.value(10), q.value(11), q.value(12), q.value(13), q.value(14), q.value(15), q.value(16), q.value(17), q.value(18),
-                    round2(q.value(19).toDouble()), q.value(20), q.value(21), 0, q.value(21), q.value(1), QString(), q.value(22)});
+    if (s.MusteriTipi == 1 || s.MusteriTipi == 2)
+        return QStringLiteral("1 = 1");
+    binds << s.CARINO;
+    return QStringLiteral("c.carino = ?");
+}
+
+Table AccountData::customerRows(const Session &s, const QString &filter, const QVariantList &filterBinds)
+{
+    auto t = makeTable({{"CARINO", I}, {"CARIKOD", S}, {"CARIADI", S}, {"SATICISI", S}, {"TLBAKIYE", F}, {"DURUM", S},
+                        {"SEPET", I}, {"ALINDI", I}, {"ONAYLANDI", I}, {"GORULDU", I}, {"HAZIRLANDI", I},
+                        {"PARCALIHAZIRLANDI", I}, {"OZELKOD", S}, {"ANAGRUP", S}, {"ALTGRUP", S}, {"YETKILI", S},
+                        {"ADRES1", S}, {"ADRES2", S}, {"ILCE", S}, {"IL", S}, {"VERGIDAIRESI", S}, {"VERGINO", S},
+                        {"TEL1", S}, {"TEL2", S}, {"FAX1", S}, {"FAX2", S}, {"GSM", S}, {"EMAIL", S}, {"VADE", I},
+                        {"INDIRIM", F}, {"KOD1", S}, {"KOD2", S}, {"KOD3", S}, {"KOD4", S}, {"KOD5", S},
+                        {"VADEKONTROLGUN", I}, {"VADEKONTROLAY", I}});
+    QVariantList binds = filterBinds;
+    const QString scope = actingFor(s, binds);
+    QSqlQuery q = exec(
+        m_db.connection(),
+        QStringLiteral(
+            "SELECT c.carino, c.carikod, c.cariadi, COALESCE(t.adi, ''), COALESCE(h.bakiye, 0), COALESCE(b.n, 0), "
+            "COALESCE(o.alindi, 0), COALESCE(o.onaylandi, 0), COALESCE(o.goruldu, 0), COALESCE(o.hazirlandi, 0), "
+            "COALESCE(o.parcali, 0), c.ozelkod, c.anagrup, c.altgrup, c.yetkili, c.adres1, c.adres2, c.ilce, c.sehir, "
+            "c.vergidairesi, c.vergino, c.tel1, c.tel2, c.fax1, c.fax2, c.gsm, c.email, c.vade, c.iskonto, c.sube "
+            "FROM cari c LEFT JOIN satici t ON t.saticino = c.saticino "
+            "LEFT JOIN (SELECT carino, SUM(borc - alacak) AS bakiye FROM hareket GROUP BY carino) h ON h.carino = c.carino "
+            "LEFT JOIN (SELECT carino, COUNT(*) AS n FROM sepet GROUP BY carino) b ON b.carino = c.carino "
+            "LEFT JOIN (SELECT carino, SUM(CASE WHEN durum = 0 THEN 1 ELSE 0 END) AS alindi, "
+            "SUM(CASE WHEN durum = 1 THEN 1 ELSE 0 END) AS onaylandi, SUM(CASE WHEN durum = 2 THEN 1 ELSE 0 END) AS goruldu, "
+            "SUM(CASE WHEN durum = 3 THEN 1 ELSE 0 END) AS parcali, SUM(CASE WHEN durum = 4 THEN 1 ELSE 0 END) AS hazirlandi "
+            "FROM siparis GROUP BY carino) o ON o.carino = c.carino "
+            "WHERE (%1) AND %2 ORDER BY c.cariadi, c.carino LIMIT 1000")
+            .arg(filter, scope),
+        binds);
+    while (q.next()) {
+        const double bakiye = round2(q.value(4).toDouble());
+        // Marked as the statement marks its balance: "B" the customer owes, "A" is owed.
+        const QString yon = bakiye > 0 ? QStringLiteral("B") : bakiye < 0 ? QStringLiteral("A") : QString();
+        addRow(*t, {q.value(0), q.value(1), q.value(2), q.value(3), bakiye == 0 ? 0.0 : bakiye, yon, q.value(5), q.value(6),
+                    q.value(7), q.value(8), q.value(9), q.value(10), q.value(11), q.value(12), q.value(13), q.value(14),
+                    q.value(15), q.value(16), q.value(17), q.value(18), q.value(19), q.value(20), q.value(21), q.value(22),
+                    q.value(23), q.value(24), q.value(25), q.value(26), q.value(27), q.value(28).toDouble(), q.value(29),
+                    QString(), QString(), QString(), QString(), q.value(27), 0});
+    }
     finish(*t);
     return t;
 }

@@ -19,6 +19,14 @@ public:
     Table invoiceFooter(int idno);
     Table collection(int idno);
     Table customers(const Session &s, const QString &text);
+    // One row per customer the session may act for that meets `filter` (a
+    // condition on the customer `c`), with all a representative's customer
+    // list shows: contact data, the balance as the statement ends, basket
+    // lines and orders per state.
+    Table customerRows(const Session &s, const QString &filter, const QVariantList &binds);
+    // The condition on the customer `c` that names whom a session may act
+    // for; its values are appended to `binds`.
+    static QString actingFor(const Session &s, QVariantList &binds);
     QVariantMap customerInfo(int carino, const QString &computerId);
     QString accountState(int carino);  // the dealer portal's query text
 

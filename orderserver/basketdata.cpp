@@ -1,5 +1,6 @@
 #include "orderserver/basketdata.h"
 
+#include "orderserver/accountdata.h"
 #include "orderserver/database.h"
 #include "orderserver/datarows.h"
 
@@ -97,6 +98,19 @@ void BasketData::basketSelect(int line, int selected)
 
 int BasketData::basketCount(const Session &s)
 {
+    // For those who act for customers (a representative the server knows, a
+    // user of type 2): how many of them have a basket waiting. For anybody
+    // else, a record naming no representative included: the lines of his own
+    // basket.
+    if ((s.MusteriTipi == 1 && s.SaticiNo > 0) || s.MusteriTipi == 2) {
+        QVariantList binds;
+        const QString scope = AccountData::actingFor(s, binds);
+        return scalar(m_db.connection(),
+                      QStringLiteral("SELECT COUNT(*) FROM cari c WHERE %1 AND EXISTS (SELECT 1 FROM sepet b WHERE b.carino = c.carino)")
+                          .arg(scope),
+                      binds)
+            .toInt();
+    }
     return scalar(m_db.connection(), "SELECT COUNT(*) FROM sepet WHERE carino = ?", {s.CARINO}).toInt();
 }
 

@@ -1,5 +1,6 @@
 #include "orderserver/reportdata.h"
 
+#include "orderserver/accountdata.h"
 #include "orderserver/database.h"
 #include "orderserver/datarows.h"
 
@@ -11,8 +12,16 @@ using namespace rows;
 
 StateCounts ReportData::stateCounts(const Session &s)
 {
+    // The distributor's orders, or those of a representative's own
+    // customers; the selection asks with a fresh record, which names no
+    // representative.
     StateCounts c;
-    QSqlQuery q = exec(m_db.connection(), "SELECT durum, COUNT(*) FROM siparis GROUP BY durum");
+    QVariantList binds;
+    const QString scope = s.MusteriTipi == 1 && s.SaticiNo > 0 ? AccountData::actingFor(s, binds) : QStringLiteral("1 = 1");
+    QSqlQuery q = exec(m_db.connection(),
+                       QStringLiteral("SELECT o.durum, COUNT(*) FROM siparis o JOIN cari c ON c.carino = o.carino WHERE %1 GROUP BY o.durum")
+                           .arg(scope),
+                       binds);
     while (q.next()) {
         const int n = q.value(1).toInt();
         switch (q.value(0).toInt()) {
@@ -24,27 +33,19 @@ StateCounts ReportData::stateCounts(const Session &s)
         case 5: c.SevkEdildi = n; break;
         }
     }
-    Q_UNUSED(s);
     return c;
 }
 
-Table ReportData::customersByState(const Session &s, int state)
+Table ReportData::customersByState(const Session &s, int list)
 {
-    auto t = makeTable({{"CARINO", I}, {"CARIKOD", S}, {"CARIADI", S}, {"IDNO", I}, {"TARIH", D}, {"DURUM", S}, {"TUTAR", F},
-                        {"SATICISI", S}, {"SEPET", I}});
-    QSqlQuery q = exec(m_db.connection(),
-                       "SELECT c.carino, c.carikod, c.cariadi, o.sirano, o.tarih, o.durum, "
-                       "COALESCE((SELECT SUM(l.miktar * l.fiyat * (1 - l.indirim / 100.0)) FROM siparissatir l WHERE l.siparisno = o.sirano), 0), "
-                       "COALESCE(t.adi, ''), (SELECT COUNT(*) FROM sepet b WHERE b.carino = c.carino) "
-                       "FROM siparis o JOIN cari c ON c.carino = o.carino LEFT JOIN satici t ON t.saticino = c.saticino "
-                       "WHERE o.durum = ? ORDER BY o.tarih DESC, o.sirano DESC LIMIT 1000",
-                       {state});
-    while (q.next())
-        addRow(*t, {q.value(0), q.value(1), q.value(2), q.value(3), serialOf(q.value(4).toString()), orderStateName(q.value(5).toInt()),
-                    round2(q.value(6).toDouble()), q.value(7), q.value(8)});
-    Q_UNUSED(s);
-    finish(*t);
-    return t;
+    // The numbers of the selection's buttons: 1 customers with a basket, then
+    // the order states in their order (2 received ... 7 shipped, stored as 0 ... 5).
+    if (list == 1)
+        return AccountData(m_db).customerRows(s, QStringLiteral("EXISTS (SELECT 1 FROM sepet b WHERE b.carino = c.carino)"), {});
+    if (list >= 2 && list <= 7)
+        return AccountData(m_db).customerRows(
+            s, QStringLiteral("EXISTS (SELECT 1 FROM siparis x WHERE x.carino = c.carino AND x.durum = ?)"), {list - 2});
+    throw RequestError("Geçersiz liste numarası");
 }
 
 Table ReportData::ordersReport(const Session &s, double fromSerial, double toSerial)

@@ -279,6 +279,19 @@ void seedDatabase(Database &database, const SeedOptions &o)
         }
     }
 
+    // Baskets a few customers filled and have not sent yet, so that a
+    // representative sees whom to call; the demo users' own accounts start
+    // empty. Made without the random sequence, which the data above shares.
+    int sepetNo = 1;
+    for (int c = 8; c < ncari; c += 4) {
+        for (int l = 0; l <= c % 3; ++l) {
+            const int stokno = 1 + (c * 37 + l * 11) % std::max(1, o.items);
+            exec(db, "INSERT INTO sepet (sirano, carino, stokno, barkod, stokadi, miktar, kdv, fiyat, indirim, verenid, sec, tarih, saat) "
+                     "SELECT ?, ?, stokno, barkod, adi, ?, kdv, listefiyati, ?, 2, 1, ?, ? FROM stok WHERE stokno = ?",
+                 {sepetNo++, c, double(1 + l), double(10 + (c % 5) * 5), dateText(today), QStringLiteral("10:%1:00").arg(10 + l), stokno});
+        }
+    }
+
     // Opening screens and announcements.
     struct D { const char *title; const char *search; };
     const D duyurular[] = {{"Kış Kampanyası Başladı", "#KAMPANYA#"}, {"Yeni Gelen Ürünler", "#YENİ#"},

@@ -9,11 +9,13 @@
 #include "protocol/dataset.h"
 #include "server/connection.h"
 #include "shell/anapencere.h"
+#include "shell/arkaplan.h"
 #include "shell/kanca.h"
 #include "shell/mesajkutusu.h"
 #include "tests/support/modaldriver.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -66,11 +68,9 @@ private slots:
         QTest::addColumn<QString>("oge");
         QTest::newRow("menu: Mail Gönder") << "M1";
         QTest::newRow("menu: web site") << "websitesi1";
-        QTest::newRow("button: Başka Cari Seç") << "musteritus";
         QTest::newRow("stock popup: Sipariş Bakiyeleriniz") << "B1";
         QTest::newRow("stock popup: Siparişleri Göster") << "s3";
         QTest::newRow("opening advertisements") << "reklam";
-        QTest::newRow("customer selection at login") << "girisCariSecimi";
     }
     void henuzHazirOlmayanlar()
     {
@@ -78,15 +78,9 @@ private slots:
         auto f = kabloluPencere();
         auto *k = f->findChild<katalog::Katalog *>();
         QVERIFY(k);
-        if (oge == QLatin1String("musteritus")) {
-            f->musteritus->setVisible(true);
-            QTest::mouseClick(f->musteritus, Qt::LeftButton);
-        } else if (oge == QLatin1String("reklam")) {
+        if (oge == QLatin1String("reklam")) {
             f->_acilisadet = 1;
             f->AcilisGoster();
-        } else if (oge == QLatin1String("girisCariSecimi")) {
-            // The representative goes on to the main window after the message.
-            QVERIFY(f->kancalar.girisCariSecimi(*f, f.get()));
         } else if (oge == QLatin1String("s3")) {
             DataSet *stok = k->stokSekmesi->stok;
             stok->setFieldDefs({{QStringLiteral("STOK_STOKNO"), FieldType::Int32}});
@@ -105,6 +99,38 @@ private slots:
         QVERIFY(!m_mesajlar.isEmpty());
         QCOMPARE(m_mesajlar.first().metin, shell::kHenuzHazirDegil);
         QCOMPARE(m_mesajlar.first().tur, shell::mtInformation);
+    }
+
+    // "Başka Cari Seç" and a representative's login open the customer
+    // selection. Closed without a choice, the login reports it (the process
+    // then ends); the button's window follows the session all the same.
+    void cariSecimi_data()
+    {
+        QTest::addColumn<bool>("giriste");
+        QTest::newRow("button: Başka Cari Seç") << false;
+        QTest::newRow("customer selection at login") << true;
+    }
+    void cariSecimi()
+    {
+        QFETCH(bool, giriste);
+        auto f = kabloluPencere();
+        QStringList hatalar;
+        shell::setGenelHataGosterici([&](const QString &m) { hatalar << m; });
+        testsupport::ModalDriver surucu;
+        surucu.actions.insert(QStringLiteral("seccari"), [](QWidget *w) { static_cast<QDialog *>(w)->reject(); });
+        if (giriste) {
+            QVERIFY(!f->kancalar.girisCariSecimi(*f, f.get()));
+        } else {
+            f->sPageControl1->setActivePage(f->ssepet);
+            f->musteritus->setVisible(true);
+            QTest::mouseClick(f->musteritus, Qt::LeftButton);
+            QCOMPARE(f->sPageControl1->currentWidget(), f->sstoklistesi);
+        }
+        shell::setGenelHataGosterici({});
+        QCOMPARE(surucu.seen, QStringList{QStringLiteral("seccari")});
+        // Nothing listens here: the counts said so instead of staying blank silently.
+        QVERIFY(!hatalar.isEmpty());
+        QCOMPARE(hatalar.first(), kBaglantiKurulamiyor);
     }
 
     // Built features: the password request opens its form, "Çıkış" asks.

@@ -198,7 +198,7 @@ private slots:
             TTusSonuclari *counts = c.TusSonuclariVer(std::make_unique<TSonucBilgisi>());
             QVERIFY(counts);
             QVERIFY(counts->Alindi() + counts->Onaylandi() + counts->SevkEdildi() > 0);
-            QVERIFY(c.CariSepetVer(session(1, 2), 0)->fieldCount() > 0);
+            QVERIFY(c.CariSepetVer(session(1, 2), 2)->fieldCount() > 0);
             qint64 size = 0;
             QIODevice *pdf = c.RaporGetir(6, 6, 1, 0, QString(), 45000, 47000, size);
             const QByteArray bytes = pdf->readAll();

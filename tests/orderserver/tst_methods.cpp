@@ -89,7 +89,7 @@ private slots:
         row("CariAra", {s, ""}, "table");
         row("SepetSayisi", {s}, "int");
         row("TusSonuclariVer", {session(0, 1)}, "object");
-        row("CariSepetVer", {s, 0}, "table");
+        row("CariSepetVer", {s, 2}, "table");
         row("DosyaIndir", {0}, "stream");
         row("BelgeIndir", {1, 0, ""}, "stream");
         row("BelgeIndir2", {1, 0, "", s}, "stream");

@@ -121,7 +121,7 @@ private slots:
         QCOMPARE(failures.load(), 0);
         QSqlDatabase db = f.db->connection();
         const int inOrders = scalar(db, "SELECT COUNT(*) FROM siparissatir WHERE sepetsirano > 0").toInt();
-        const int inBaskets = scalar(db, "SELECT COUNT(*) FROM sepet").toInt();
+        const int inBaskets = scalar(db, "SELECT COUNT(*) FROM sepet WHERE carino BETWEEN 1 AND 4").toInt();
         QCOMPARE(inOrders + inBaskets, kThreads * kRounds * kLines);
         QCOMPARE(scalar(db, "SELECT COUNT(DISTINCT sepetsirano) FROM siparissatir WHERE sepetsirano > 0").toInt(), inOrders);
         QVERIFY(saved.load() > 0);

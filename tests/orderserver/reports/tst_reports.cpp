@@ -36,6 +36,30 @@ private slots:
         QCOMPARE(c.Alindi + c.Onaylandi + c.Goruldu + c.ParcaliHazirlandi + c.Hazirlandi + c.SevkEdildi,
                  scalar(f.db->connection(), "SELECT COUNT(*) FROM siparis").toInt());
     }
+
+    // A representative's counts and lists stay within his own customers;
+    // a number no button sends is refused rather than answered with nobody.
+    void representativeSeesOwnCustomers()
+    {
+        Session rep;
+        rep.MusteriTipi = 1;
+        rep.SaticiNo = 1;
+        const StateCounts c = f.repo->reports.stateCounts(rep);
+        QCOMPARE(c.Alindi + c.Onaylandi + c.Goruldu + c.ParcaliHazirlandi + c.Hazirlandi + c.SevkEdildi,
+                 scalar(f.db->connection(), "SELECT COUNT(*) FROM siparis o JOIN cari c ON c.carino = o.carino WHERE c.saticino = 1").toInt());
+        const Table received = f.repo->reports.customersByState(rep, 2);
+        QVERIFY(received->recordCount() > 0);
+        for (int i = 0; i < received->recordCount(); ++i) {
+            const int carino = int(received->fieldByName(QStringLiteral("CARINO"))->intAt(i));
+            QCOMPARE(scalar(f.db->connection(), "SELECT saticino FROM cari WHERE carino = ?", {carino}).toInt(), 1);
+            QVERIFY(received->fieldByName(QStringLiteral("ALINDI"))->intAt(i) > 0);
+        }
+        for (int n : {0, 8, -1})
+            QVERIFY_THROWS_EXCEPTION(RequestError, f.repo->reports.customersByState(rep, n));
+        QCOMPARE(f.repo->basket.basketCount(rep),
+                 scalar(f.db->connection(), "SELECT COUNT(DISTINCT b.carino) FROM sepet b JOIN cari c ON c.carino = b.carino "
+                                            "WHERE c.saticino = 1").toInt());
+    }
 };
 
 QTEST_MAIN(TestReportData)
