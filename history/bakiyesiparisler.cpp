@@ -32,7 +32,7 @@ namespace {
 
 GridColumn k(const char *alan, const char *baslik = "", int tag = 1)
 {
-    return col(QLatin1String(alan), QString::fromUtf8(baslik), tag);
+    return col(QString::fromUtf8(alan), QString::fromUtf8(baslik), tag);
 }
 
 // The balance grid's columns; the all-orders view shows OEMNO and calls

@@ -25,7 +25,7 @@ namespace {
 
 GridColumn k(const char *alan, const char *baslik = "", int tag = 1)
 {
-    return col(QLatin1String(alan), QString::fromUtf8(baslik), tag);
+    return col(QString::fromUtf8(alan), QString::fromUtf8(baslik), tag);
 }
 
 QList<GridColumn> ekstreKolonlari()

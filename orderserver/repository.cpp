@@ -40,7 +40,7 @@ Table makeTable(std::initializer_list<Col> cols)
     QList<varo::FieldDef> defs;
     defs.reserve(qsizetype(cols.size()));
     for (const Col &c : cols)
-        defs.append({QString::fromLatin1(c.name), c.type, c.type == S ? 255 : 0});
+        defs.append({QString::fromUtf8(c.name), c.type, c.type == S ? 255 : 0});
     t->setFieldDefs(defs);
     t->open();
     return t;
@@ -274,6 +274,7 @@ struct LineValues {
     int sec = 1, sirano = 0, siparisno = 0, carino = 0, verenid = 0, teslimid = 0, kargoid = 0, idno = 0;
     QString tarih, saat, barkod, stokadi, aciklama, teslim, kargo;
     double miktar = 0, fiyat = 0, indirim = 0, kdv = 0, teslimedilen = 0;
+    double ilkfiyat = -1;  // the price before any re-price; negative: the price itself
     bool openQuantity = false;  // KALAN is the open order quantity rather than the stock left
 };
 
@@ -311,7 +312,7 @@ void addLineRow(RowWriter &w, const Statement &q, int base, const LineValues &v)
         .i(v.idno).i(v.verenid).sOrNull(q, base + 20).s(q, base + 18).s(q, base + 19).s(oem1).s(q, base + 3).s(q, base + 4)
         .s(q, base + 5).s(q, base + 6).s(q, base + 7).s(q, base + 8).i(stokno).s(q, base + 9).s(q, base + 10).s(q, base + 11)
         .s(q, base + 12).s(q, base + 13).i(integer(14)).f(kalan)
-        .f(v.teslimedilen).f(num(16)).f(num(17)).f(num(15)).f(v.fiyat).i(v.sirano).s(v.teslim).s(v.kargo);
+        .f(v.teslimedilen).f(num(16)).f(num(17)).f(num(15)).f(v.ilkfiyat < 0 ? v.fiyat : v.ilkfiyat).i(v.sirano).s(v.teslim).s(v.kargo);
     w.endRow();
 }
 
@@ -770,22 +771,44 @@ Table Repository::previousOrders(int carino)
 {
     auto t = makeTable({{"CARINO", I}, {"IDNO", I}, {"TARIH", D}, {"KUR", S}, {"KURTL", F}, {"VERENIDNO", I}, {"KARGO", S},
                         {"TESLIM", S}, {"VEREN", S}, {"CARIKOD", S}, {"CARIADI", S}, {"VERGI", F}, {"NETTUTAR", F}, {"TUTAR", F},
-                        {"DURUM", S}, {"SAAT", S}, {"ACIKLAMA", S}, {"KARGOID", I}, {"TESLIMID", I}});
+                        {"DURUM", S}, {"KARGOADI", S}, {"VERENINNOTU", S}, {"ALANNOTU", S}, {"SATICINOTU", S}, {"SAAT", S},
+                        {"ACIKLAMA", S}, {"KARGOID", I}, {"TESLIMID", I}});
+    // Header totals are the sums of the rounded line figures the order's
+    // detail shows, so the two never differ by a cent.
+    struct Sums {
+        double vergi = 0, net = 0, tutar = 0;
+    };
+    QHash<int, Sums> sums;
+    {
+        QSqlQuery l = exec(m_db.connection(),
+                           "SELECT l.siparisno, l.miktar, l.fiyat, l.indirim, l.kdv FROM siparissatir l "
+                           "JOIN siparis o ON o.sirano = l.siparisno WHERE o.carino = ?",
+                           {carino});
+        while (l.next()) {
+            const double miktar = l.value(1).toDouble(), fiyat = l.value(2).toDouble();
+            const double netBirim = round2(fiyat * (1 - l.value(3).toDouble() / 100.0));
+            const double net = round2(miktar * netBirim);
+            Sums &x = sums[l.value(0).toInt()];
+            x.tutar += round2(miktar * fiyat);
+            x.net += net;
+            x.vergi += round2(net * l.value(4).toDouble() / 100.0);
+        }
+    }
     QSqlQuery q = exec(m_db.connection(),
                        "SELECT o.carino, o.sirano, o.tarih, o.verenid, k.adi, t.adi, COALESCE(u.adi, ''), c.carikod, c.cariadi, "
-                       "COALESCE((SELECT SUM(l.miktar * l.fiyat * (1 - l.indirim / 100.0) * l.kdv / 100.0) FROM siparissatir l WHERE l.siparisno = o.sirano), 0), "
-                       "COALESCE((SELECT SUM(l.miktar * l.fiyat * (1 - l.indirim / 100.0)) FROM siparissatir l WHERE l.siparisno = o.sirano), 0), "
-                       "COALESCE((SELECT SUM(l.miktar * l.fiyat) FROM siparissatir l WHERE l.siparisno = o.sirano), 0), "
-                       "o.durum, o.saat, o.aciklama, o.kargoid, o.teslimid "
+                       "o.durum, COALESCE(f.adi, ''), o.aciklama, o.bizimmesaj, o.saticinotu, o.saat, o.kargoid, o.teslimid "
                        "FROM siparis o JOIN cari c ON c.carino = o.carino LEFT JOIN kargotipi k ON k.id = o.kargoid "
                        "LEFT JOIN teslim t ON t.id = o.teslimid LEFT JOIN kullanici u ON u.sirano = o.verenid "
+                       "LEFT JOIN kargofirma f ON f.sirano = o.kargofirma "
                        "WHERE o.carino = ? ORDER BY o.tarih DESC, o.sirano DESC",
                        {carino});
-    while (q.next())
+    while (q.next()) {
+        const Sums x = sums.value(q.value(1).toInt());
         addRow(*t, {q.value(0), q.value(1), serialOf(q.value(2).toString()), QStringLiteral("TL"), 1.0, q.value(3), q.value(4),
-                    q.value(5), q.value(6), q.value(7), q.value(8), round2(q.value(9).toDouble()), round2(q.value(10).toDouble()),
-                    round2(q.value(11).toDouble()), orderStateName(q.value(12).toInt()), q.value(13), q.value(14), q.value(15),
-                    q.value(16)});
+                    q.value(5), q.value(6), q.value(7), q.value(8), round2(x.vergi), round2(x.net), round2(x.tutar),
+                    orderStateName(q.value(9).toInt()), q.value(10), q.value(11), q.value(12), q.value(13), q.value(14),
+                    q.value(11), q.value(15), q.value(16)});
+    }
     finish(*t);
     return t;
 }
@@ -795,7 +818,7 @@ static void fillOrderLines(Database &database, DataSet &t, const QString &where,
     Statement q = database.statement(
                        QStringLiteral("SELECT l.sirano, l.siparisno, o.carino, o.tarih, o.saat, l.barkod, l.stokadi, l.miktar, l.fiyat, "
                                       "l.indirim, l.kdv, l.verenid, l.teslimedilen, o.teslimid, o.kargoid, o.aciklama, "
-                                      "COALESCE(te.adi, ''), COALESCE(kt.adi, ''), %1 FROM siparissatir l JOIN siparis o ON o.sirano = l.siparisno "
+                                      "COALESCE(te.adi, ''), COALESCE(kt.adi, ''), %1, COALESCE(l.ilkfiyat, l.fiyat) FROM siparissatir l JOIN siparis o ON o.sirano = l.siparisno "
                                       "JOIN stok s ON s.stokno = l.stokno JOIN cari c ON c.carino = o.carino LEFT JOIN kullanici u ON u.sirano = l.verenid "
                                       "LEFT JOIN teslim te ON te.id = o.teslimid LEFT JOIN kargotipi kt ON kt.id = o.kargoid WHERE %2 %3 "
                                       "ORDER BY o.tarih DESC, l.siparisno DESC, l.sirano")
@@ -815,6 +838,7 @@ static void fillOrderLines(Database &database, DataSet &t, const QString &where,
         v.aciklama = q.text(15);
         v.teslim = q.text(16);
         v.kargo = q.text(17);
+        v.ilkfiyat = q.real(39);
         v.openQuantity = true;
         addLineRow(w, q, 18, v);
     }
@@ -907,13 +931,14 @@ Table Repository::invoiceLines(int carino, int idno)
                         {"OEMNO", S}, {"STOKADI", S}, {"MARKA", S}, {"MODEL", S}, {"ANAGRUP", S}, {"OZELKOD", S}, {"DPKOD", S},
                         {"PKOD", S}, {"URETICIKODU", S}, {"BIRIM", S}, {"KDV", F}, {"KUR", S}, {"KUR_KURSIMGE", S},
                         {"STOKHAR_MIKTAR", F}, {"STOKHAR_TLBIRIMFIYATI", F}, {"STOKHAR_INDIRIM1", F}, {"STOKHAR_INDIRIM2", F},
-                        {"STOKHAR_INDIRIM3", F}, {"STOKHAR_INDIRIM8", F}, {"STOKHAR_TOPLAMINDIRIM", F}, {"STOKHAR_NETTLBIRIMFIYATI", F},
+                        {"STOKHAR_INDIRIM3", F}, {"STOKHAR_INDIRIM4", F},
+                        {"STOKHAR_INDIRIM5", F}, {"STOKHAR_INDIRIM6", F}, {"STOKHAR_INDIRIM7", F}, {"STOKHAR_INDIRIM8", F}, {"STOKHAR_TOPLAMINDIRIM", F}, {"STOKHAR_NETTLBIRIMFIYATI", F},
                         {"STOKHAR_TLTUTAR", F}, {"STOKHAR_NETTLTUTAR", F}, {"STOKHAR_TLVERGI", F}, {"STOKHAR_KURTL", F},
                         {"STOKHAR_DOVIZBIRIMFIYATI", F}, {"STOKHAR_NETDOVIZBIRIMFIYATI", F}, {"STOKHAR_DOVIZTUTAR", F},
                         {"STOKHAR_NETDOVIZTUTAR", F}, {"STOKHAR_DOVIZVERGI", F}, {"STOKHAR_DOVIZTOPLAMINDIRIM", F},
                         {"STOKHAR_DOVIZTOPLAMMASRAF", F}, {"STOKHAR_MASRAF1", F}, {"STOKHAR_MASRAF2", F}, {"STOKHAR_TOPLAMMASRAF", F},
-                        {"STOKHAR_HAREKETTARIHI", D}, {"STOKHAR_IRSTARIHI", D}, {"STOKHAR_VADE", D}, {"STOKHAR_SAAT", S},
-                        {"STOKHAR_HAREKETTIPI2", I}, {"STOKHAR_PARTI", S}, {"STOKHAR_RENK", S}, {"STOKHAR_BEDEN", S},
+                        {"STOKHAR_HAREKETTARIHI", D}, {"STOKHAR_IRSTARIHI", D}, {"STOKHAR_VADE", I}, {"STOKHAR_SAAT", S},
+                        {"STOKHAR_HAREKETTIPI2", S}, {"STOKHAR_PARTI", S}, {"STOKHAR_RENK", S}, {"STOKHAR_BEDEN", S},
                         {"SATIRACIKLMASI", S}, {"IRSALIYEEVRAKNO", S}, {"IRSALIYETIPINO", I}, {"IRSALIYETIP2", I},
                         {"SIPARISEVRAKNO", S}, {"SIPARISTARIHI", D}, {"SIPARISTIPI", I}, {"TOPLAM", F}});
     QSqlQuery q = exec(m_db.connection(),
@@ -927,11 +952,13 @@ Table Repository::invoiceLines(int carino, int idno)
         const double miktar = q.value(21).toDouble(), fiyat = q.value(22).toDouble(), ind = q.value(23).toDouble(), kdv = q.value(20).toDouble();
         const double tutar = round2(miktar * fiyat), netBirim = round2(fiyat * (1 - ind / 100.0)), net = round2(miktar * netBirim);
         const double vergi = round2(net * kdv / 100.0), tarih = serialOf(q.value(2).toString());
+        // The term travels as days from the invoice date, its kind as the movement's name.
+        const int vadeGun = int(std::lround(serialOf(q.value(24).toString()) - tarih));
         addRow(*t, {q.value(0), q.value(1), tarih, q.value(3), q.value(3), q.value(4), q.value(5), q.value(6), q.value(7), 1, q.value(8),
                     q.value(9), q.value(10), q.value(11), q.value(12), q.value(13), q.value(14), q.value(15), q.value(16), q.value(17),
-                    q.value(18), q.value(19), kdv, QStringLiteral("TL"), QStringLiteral("TL"), miktar, fiyat, ind, 0.0, 0.0, 0.0,
+                    q.value(18), q.value(19), kdv, QStringLiteral("TL"), QStringLiteral("TL"), miktar, fiyat, ind, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0,
                     round2(tutar - net), netBirim, tutar, net, vergi, 1.0, fiyat, netBirim, tutar, net, vergi, round2(tutar - net),
-                    0.0, 0.0, 0.0, 0.0, tarih, tarih, serialOf(q.value(24).toString()), QStringLiteral("12:00:00"), 1, QString(),
+                    0.0, 0.0, 0.0, 0.0, tarih, tarih, vadeGun, QStringLiteral("12:00:00"), q.value(4), QString(),
                     QString(), QString(), QString(), q.value(3), 1, 1, QString(), tarih, 1, round2(net + vergi)});
     }
     finish(*t);
@@ -960,15 +987,19 @@ Table Repository::invoiceFooter(int idno)
 
 Table Repository::collection(int idno)
 {
-    auto t = makeTable({{"IDNO", I}, {"CARINO", I}, {"TARIH", D}, {"VADE", D}, {"EVRAKNO", S}, {"TURADI", S}, {"ACIKLAMA", S},
-                        {"BORC", F}, {"ALACAK", F}, {"TUTAR", F}, {"KUR", S}, {"SATICIADI", S}});
+    // The collection dialog binds these names as they are, letters and blanks included.
+    auto t = makeTable({{"Tarih", D}, {"Türü", S}, {"Cins", S}, {"Vade", D}, {"Tutar", F}, {"Açıklama", S}, {"EvrakNo", S},
+                        {"Ref", S}, {"Saat", S}, {"Kur", S}, {"KurTL", F}, {"Döviz Tutar", F}});
     QSqlQuery q = exec(m_db.connection(),
-                       "SELECT h.idno, h.carino, h.tarih, h.vade, h.evrakno, h.turadi, h.aciklama, h.borc, h.alacak, COALESCE(t.adi, '') "
-                       "FROM hareket h LEFT JOIN satici t ON t.saticino = h.saticino WHERE h.idno = ?",
+                       "SELECT h.idno, h.tarih, h.vade, h.evrakno, h.turadi, h.aciklama, h.borc, h.alacak "
+                       "FROM hareket h WHERE h.idno = ?",
                        {idno});
-    while (q.next())
-        addRow(*t, {q.value(0), q.value(1), serialOf(q.value(2).toString()), serialOf(q.value(3).toString()), q.value(4), q.value(5),
-                    q.value(6), q.value(7), q.value(8), q.value(7).toDouble() + q.value(8).toDouble(), QStringLiteral("TL"), q.value(9)});
+    while (q.next()) {
+        const double tutar = round2(q.value(6).toDouble() + q.value(7).toDouble());
+        addRow(*t, {serialOf(q.value(1).toString()), q.value(4), QStringLiteral("Nakit"), serialOf(q.value(2).toString()), tutar,
+                    q.value(5), q.value(3), QString::number(q.value(0).toInt()), QStringLiteral("12:00:00"),
+                    QStringLiteral("TL"), 1.0, tutar});
+    }
     finish(*t);
     return t;
 }
@@ -983,7 +1014,11 @@ Table Repository::openBalances(int carino)
 Table Repository::allOrdersOf(int carino, int stokno)
 {
     auto t = lineTable(true);
-    fillOrderLines(m_db, *t, QStringLiteral("o.carino = ? AND l.stokno = ?"), {carino, stokno}, false);
+    // Item 0 stands for every item.
+    if (stokno == 0)
+        fillOrderLines(m_db, *t, QStringLiteral("o.carino = ?"), {carino}, false);
+    else
+        fillOrderLines(m_db, *t, QStringLiteral("o.carino = ? AND l.stokno = ?"), {carino, stokno}, false);
     return t;
 }
 
@@ -1012,7 +1047,7 @@ int Repository::balanceReprice(const Session &s, int orderLine, double price, do
     if (s.MusteriTipi != 2)
         throw RequestError("Bu işlem için yetkiniz yok");
     QSqlQuery q = exec(m_db.connection(),
-                       "UPDATE siparissatir SET fiyat = ?, indirim = ? WHERE sirano = ? AND siparisno IN "
+                       "UPDATE siparissatir SET ilkfiyat = COALESCE(ilkfiyat, fiyat), fiyat = ?, indirim = ? WHERE sirano = ? AND siparisno IN "
                        "(SELECT sirano FROM siparis WHERE carino = ?)",
                        {price, discount, orderLine, s.CARINO});
     if (q.numRowsAffected() < 1)
