@@ -1,9 +1,9 @@
 #include "history/bakiyesiparisler.h"
 
-#include "app/shell/arkaplan.h"
-#include "app/shell/cerceve.h"
-#include "app/shell/mesajkutusu.h"
-#include "app/shell/ortak.h"
+#include "shell/arkaplan.h"
+#include "shell/cerceve.h"
+#include "shell/mesajkutusu.h"
+#include "shell/ortak.h"
 #include "grid/gridview.h"
 #include "grid/imagelist.h"
 #include "grid/xlsxexport.h"
@@ -348,7 +348,7 @@ void Tbakiyesiparisler::kullaniciKurallari(BakiyeAcan acan)
     const bool temsilci = tip == 1 || tip == 2;
     if (acan == BakiyeAcan::CariSecimi || temsilci) {
         g->showColumn(QStringLiteral("ELDEKI"), true);
-        if (acan != BakiyeAcan::Menu) {
+        if (acan != BakiyeAcan::StokListesi) {
             g->showColumn(QStringLiteral("ALINANSIPARIS"), true);
             g->showColumn(QStringLiteral("VERILENSIPARIS"), true);
         }
@@ -598,7 +598,7 @@ void SiparisBakiyeleriAc(QWidget *sahip, Connection &bagc, TSonucBilgisi &sbilgi
     Tbakiyesiparisler w(sunucu, sahip);
     w.bagim = &bagc;
     w.bilgi = &sbilgi;
-    w.kullaniciKurallari(BakiyeAcan::Menu);
+    w.kullaniciKurallari(BakiyeAcan::StokListesi);
     w.BakiyeAlalim();
     w.Goster();
     w.exec();

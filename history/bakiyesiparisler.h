@@ -2,6 +2,7 @@
 // The order balances window, its quantity and price dialogs, and the
 // all-orders view.
 
+#include "history/bakiyeler.h"
 #include "history/gecmissunucusu.h"
 #include "history/hesaplar.h"
 
@@ -59,9 +60,6 @@ public:
 protected:
     bool eventFilter(QObject *o, QEvent *e) override;
 };
-
-// Who opened the balance window decides which columns it reveals.
-enum class BakiyeAcan { Menu, Sekme, CariSecimi };
 
 // "Bakiye Siparişler".
 class Tbakiyesiparisler : public QDialog {

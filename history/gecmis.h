@@ -1,5 +1,6 @@
 #pragma once
-// The history tabs and windows, put together for one main window.
+// Connects the order history (order states, account statement, balances)
+// to the main window and to the order server.
 
 #include "history/gecmissunucusu.h"
 
@@ -10,6 +11,7 @@ class QWidget;
 namespace varo {
 class Connection;
 namespace shell {
+class AnaPencere;
 class TsTabSheet;
 class TMesgulAnimasyonu;
 }  // namespace shell
@@ -21,12 +23,16 @@ class OncekiSiparisler;
 class CariEkstre;
 class BakiyelerSekmesi;
 
+// Fills the three history tabs of the window and answers their popups.
+void kur(shell::AnaPencere &pencere);
+
 struct GecmisYeri {
     QWidget *pencere = nullptr;
     shell::TsTabSheet *sonceki = nullptr, *sccariekstre = nullptr, *sTabbakiyeler = nullptr;
     shell::TMesgulAnimasyonu *gifoncekiler = nullptr, *gifekstre = nullptr;
 };
 
+// The history tabs and windows, put together for one main window.
 class Gecmis : public QObject {
     Q_OBJECT
 public:
@@ -38,15 +44,12 @@ public:
     CariEkstre *ekstre = nullptr;
     BakiyelerSekmesi *bakiyeler = nullptr;
 
-    // The balances window for the session's customer (menus, stock popup).
+    // The balances window for the session's customer (menus, popups).
     void SiparisBakiyeleriAc();
     // All orders, or one item's (stokno 0: all).
     void TumSiparisleriAc(int stokno);
-    // The balances of a customer a representative chose; `kopya` carries that
-    // customer's account and stays the caller's.
-    void CariBakiyeleriAc(TSonucBilgisi &kopya);
-
-    const GecmisSunucusu &sunucu() const { return m_sunucu; }
+    // Another customer is acted for: the history tab in sight shows theirs.
+    void cariDegisti();
 
 private:
     GecmisYeri m_yer;

@@ -1,5 +1,5 @@
-#include "app/shell/mesajkutusu.h"
-#include "app/shell/arkaplan.h"
+#include "shell/mesajkutusu.h"
+#include "shell/arkaplan.h"
 #include "grid/gridview.h"
 #include "history/bakiyesiparisler.h"
 #include "history/cariekstre.h"
@@ -238,7 +238,7 @@ private slots:
         Tbakiyesiparisler w(m_s);
         w.bagim = &m_bagc;
         w.bilgi = &s;
-        w.kullaniciKurallari(BakiyeAcan::Menu);
+        w.kullaniciKurallari(BakiyeAcan::StokListesi);
         w.BakiyeAlalim();
         QVERIFY(w.bakiyesepet->recordCount() >= 3);
         auto satir = [&](int r, const char *alan) { return w.bakiyesepet->fieldByName(QLatin1String(alan))->value(r); };

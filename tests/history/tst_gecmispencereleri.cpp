@@ -1,6 +1,6 @@
-#include "app/shell/arkaplan.h"
-#include "app/shell/cerceve.h"
-#include "app/shell/mesajkutusu.h"
+#include "shell/arkaplan.h"
+#include "shell/cerceve.h"
+#include "shell/mesajkutusu.h"
 #include "grid/gridview.h"
 #include "history/bakiyesiparisler.h"
 #include "history/cariekstre.h"
@@ -353,7 +353,7 @@ private slots:
         Tbakiyesiparisler w(sahte.sunucu());
         w.bagim = &m_bagc;
         w.bilgi = &s;
-        w.kullaniciKurallari(BakiyeAcan::Menu);
+        w.kullaniciKurallari(BakiyeAcan::StokListesi);
         w.BakiyeAlalim();
         w.cxGridDBTableView1->setFocusedRow(0);
         const int once = sahte.yukleme;
@@ -407,7 +407,7 @@ private slots:
         Tbakiyesiparisler w(sahte.sunucu());
         w.bagim = &m_bagc;
         w.bilgi = &s;
-        w.kullaniciKurallari(BakiyeAcan::Menu);
+        w.kullaniciKurallari(BakiyeAcan::StokListesi);
         w.BakiyeAlalim();
         w.cxGridDBTableView1->setFocusedRow(0);
         const int once = sahte.yukleme;
@@ -456,9 +456,9 @@ private slots:
         QTest::addColumn<int>("acan");
         QTest::addColumn<int>("tip");
         QTest::addColumn<QStringList>("gorunen");  // of ILKFIYAT ELDEKI ALINANSIPARIS DURUM, and F1
-        QTest::newRow("menu, type 2") << int(BakiyeAcan::Menu) << 2 << QStringList{"ILKFIYAT", "ELDEKI", "DURUM", "F1"};
-        QTest::newRow("menu, type 1") << int(BakiyeAcan::Menu) << 1 << QStringList{"ELDEKI", "DURUM"};
-        QTest::newRow("menu, type 3") << int(BakiyeAcan::Menu) << 3 << QStringList{};
+        QTest::newRow("menu, type 2") << int(BakiyeAcan::StokListesi) << 2 << QStringList{"ILKFIYAT", "ELDEKI", "DURUM", "F1"};
+        QTest::newRow("menu, type 1") << int(BakiyeAcan::StokListesi) << 1 << QStringList{"ELDEKI", "DURUM"};
+        QTest::newRow("menu, type 3") << int(BakiyeAcan::StokListesi) << 3 << QStringList{};
         QTest::newRow("tab, type 1") << int(BakiyeAcan::Sekme) << 1 << QStringList{"ELDEKI", "ALINANSIPARIS", "DURUM"};
         QTest::newRow("tab, dealer") << int(BakiyeAcan::Sekme) << 0 << QStringList{"DURUM"};
         QTest::newRow("customer selection, type 3")
