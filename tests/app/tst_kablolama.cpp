@@ -9,6 +9,7 @@
 #include "protocol/dataset.h"
 #include "server/connection.h"
 #include "shell/anapencere.h"
+#include "shell/arkaplan.h"
 #include "shell/kanca.h"
 #include "shell/mesajkutusu.h"
 #include "tests/support/modaldriver.h"
@@ -170,6 +171,13 @@ private slots:
     {
         auto f = kabloluPencere();
         const QStringList henuzYok = {QStringLiteral("ssepet"), QStringLiteral("sanalcart")};
+        // The balances are built afresh on each visit of their tab.
+        QStringList hatalar;
+        shell::setGenelHataGosterici([&hatalar](const QString &m) { hatalar << m; });
+        f->show();
+        f->sPageControl1->setActivePage(f->sTabbakiyeler);
+        QVERIFY(f->sTabbakiyeler->findChild<QWidget *>(QStringLiteral("Tbakiyesiparisler")));
+        shell::setGenelHataGosterici({});
         for (int i = 0; i < f->sPageControl1->count(); ++i) {
             QWidget *sayfa = f->sPageControl1->widget(i);
             auto *etiket = sayfa->findChild<QLabel *>(QStringLiteral("henuzHazirDegil"));
