@@ -467,7 +467,9 @@ void Tbakiyesiparisler::B2Click()
         return;
     Tbakiyedegistir d(this);
     d.barkod->setText(a.barkod);
-    d.adi->setText(yazi("ACIKLAMA"));
+    // The line's own description; an order line without one shows the item's.
+    const QString aciklama = yazi("ACIKLAMA");
+    d.adi->setText(aciklama.trimmed().isEmpty() ? yazi("STOKADI") : aciklama);
     d.finishkod->setText(yazi("FINISHKOD"));
     d.marka->setText(yazi("MARKA"));
     d.model->setText(yazi("MODEL"));

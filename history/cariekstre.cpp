@@ -220,6 +220,8 @@ void Tayrinti_fatura::FaturaBilgisiGoster()
     }
     setGeometry(dialogYeri(40));
     shell::ParaFormatiUygula(fatura);
+    // The footer's quantity sum takes the money format it now has.
+    cxGridDBTableView1->recomputeSummaries();
 }
 
 void Tayrinti_fatura::Button2Click() { disaAktar(this, *cxGridDBTableView1); }
@@ -355,6 +357,9 @@ void CariEkstre::sccariekstreShow()
         g->setDataSource(DataSource_EKSTRE);
         g->endUpdate();
         g->setEnabled(true);
+        // Dates and amounts readable in full.
+        if (!d->hata)
+            g->bestFitColumns();
         if (m_yer.gifekstre)
             m_yer.gifekstre->hide();
         m_suruyor = false;

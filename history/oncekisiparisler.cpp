@@ -234,6 +234,8 @@ void OncekiSiparisler::soncekiShow()
         g->setDataSource(DataSource_ONCEKI);
         g->endUpdate();
         g->setEnabled(true);
+        if (!d->hata)
+            g->bestFitColumns();
         g->setColumnWidth(QStringLiteral("VERENINNOTU"), 200);
         g->setColumnWidth(QStringLiteral("ALANNOTU"), 200);
         const int tip = m_oturum ? m_oturum->MusteriTipi() : 0;

@@ -43,7 +43,7 @@ const QList<FieldDef> kBakiyeAlanlari = {
     {QStringLiteral("BARKOD"), FieldType::WideString}, {QStringLiteral("ACIKLAMA"), FieldType::WideString},
     {QStringLiteral("BIRIMFIYAT"), FieldType::Float},  {QStringLiteral("INDIRIMORANI1"), FieldType::Float},
     {QStringLiteral("TUTAR"), FieldType::Float},       {QStringLiteral("INDIRIMTUTAR"), FieldType::Float},
-    {QStringLiteral("DURUM"), FieldType::Int32},
+    {QStringLiteral("DURUM"), FieldType::Int32},       {QStringLiteral("STOKADI"), FieldType::WideString},
 };
 
 struct Cagri {
@@ -55,8 +55,8 @@ struct Cagri {
 // The balance server of a test: one or two lines, and a record of what the
 // changes sent.
 struct SahteBakiye {
-    QList<QVariantList> satirlar{{7, 11, 501, 9001, 5.0, 3.0, 2.0, 12.0, QStringLiteral("BRK-1"), QStringLiteral("Fren"),
-                                  200.0, 25.0, 100.0, 10.0, 1}};
+    QList<QVariantList> satirlar{{7, 11, 501, 9001, 5.0, 3.0, 2.0, 12.0, QStringLiteral("BRK-1"), QString(),
+                                  200.0, 25.0, 100.0, 10.0, 1, QStringLiteral("Fren Balatası")}};
     QList<Cagri> cagrilar;
     int yukleme = 0;
     std::optional<TSiparisDipAyrinti> dip;
@@ -440,13 +440,14 @@ private slots:
         QList<int> sinirlar;
         bool elimizde = false;
         w.adetDialogu = [&](Tbakiyedegistir &d) -> int {
-            gorulen << d.alinansiparis->text() << d.teslimedilen->text() << d.eskibakiye->text();
+            gorulen << d.alinansiparis->text() << d.teslimedilen->text() << d.eskibakiye->text() << d.adi->text();
             sinirlar << d.adet->minimum() << d.adet->maximum() << d.adet->value();
             elimizde = !d.elimizde->isHidden();
             return QDialog::Rejected;
         };
         w.B2Click();
-        QCOMPARE(gorulen, QStringList({"5", "2", "3"}));
+        // A line without a description of its own shows the item's.
+        QCOMPARE(gorulen, QStringList({"5", "2", "3", "Fren Balatası"}));
         QCOMPARE(sinirlar, QList<int>({1, 1000, 1}));
         QTEST(elimizde, "elimizdeGorunur");
     }
