@@ -4,6 +4,7 @@
 #include "grid/gridview.h"
 #include "history/bakiyesiparisler.h"
 #include "history/cariekstre.h"
+#include "history/gecmis.h"
 #include "history/oncekisiparisler.h"
 #include "history/siparisdip.h"
 #include "protocol/dataset.h"
@@ -497,6 +498,30 @@ private slots:
         QCOMPARE(d.LBLNET->text(), QStringLiteral("150,00"));
         QCOMPARE(d.LABELKDV->text(), QStringLiteral("177,00"));
         QCOMPARE(d._iskonto->maximum(), 100.0);
+    }
+
+    // Another customer chosen while a history tab is in sight: that tab
+    // shows the new customer's rows at once; hidden ones wait for a visit.
+    void customerChangeReloadsTheTabInSight()
+    {
+        TSonucBilgisi s = oturum(1);
+        shell::TsPageControl sayfalar;
+        GecmisYeri yer;
+        yer.sonceki = sayfalar.sayfaEkle(QStringLiteral("sonceki"), QStringLiteral("Sipariş"), {});
+        yer.sccariekstre = sayfalar.sayfaEkle(QStringLiteral("sccariekstre"), QStringLiteral("Cari Ekstre"), {});
+        yer.sTabbakiyeler = sayfalar.sayfaEkle(QStringLiteral("sTabbakiyeler"), QStringLiteral("Bakiyeler"), {});
+        QList<int> onceki, ekstre;
+        GecmisSunucusu sunucu = SahteBakiye().sunucu();
+        sunucu.oncekiSiparisler2 = [&onceki](int carino, DataSet &) { onceki << carino; };
+        sunucu.cariEkstreVer = [&ekstre](int carino, DataSet &) { ekstre << carino; };
+        Gecmis g(yer, sunucu, m_bagc, s);
+        sayfalar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sayfalar));
+        QTRY_COMPARE(onceki, QList<int>{42});
+        s.setCARINO(43);
+        g.cariDegisti();
+        QTRY_COMPARE(onceki, QList<int>({42, 43}));
+        QVERIFY(ekstre.isEmpty());
     }
 
     void tabReloadsOnEveryVisit()
