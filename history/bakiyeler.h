@@ -9,11 +9,14 @@ class AnaPencere;
 
 namespace varo::gecmis {
 
-// Who opens the balances: the menu or the stock list's popup, or the
-// customer selection of a sales representative.
-enum class BakiyeAcan { StokListesi, CariSecimi };
+// Who opens the balances: the menus and the stock list's popup, the
+// customer selection of a sales representative, or the "Bakiyeler" tab
+// (which embeds the window instead of opening it). The opener decides which
+// columns the user's type reveals.
+enum class BakiyeAcan { StokListesi, CariSecimi, Sekme };
 
-// Opens the order balances window modally for a copy of `oturum`.
+// Opens the order balances window modally for a copy of `oturum`; from the
+// customer selection it opens maximized.
 void siparisBakiyeleriniAc(shell::AnaPencere &pencere, const TSonucBilgisi &oturum, BakiyeAcan acan);
 
 }  // namespace varo::gecmis

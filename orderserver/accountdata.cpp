@@ -64,13 +64,14 @@ Table AccountData::invoiceLines(int carino, int idno)
                         {"OEMNO", S}, {"STOKADI", S}, {"MARKA", S}, {"MODEL", S}, {"ANAGRUP", S}, {"OZELKOD", S}, {"DPKOD", S},
                         {"PKOD", S}, {"URETICIKODU", S}, {"BIRIM", S}, {"KDV", F}, {"KUR", S}, {"KUR_KURSIMGE", S},
                         {"STOKHAR_MIKTAR", F}, {"STOKHAR_TLBIRIMFIYATI", F}, {"STOKHAR_INDIRIM1", F}, {"STOKHAR_INDIRIM2", F},
-                        {"STOKHAR_INDIRIM3", F}, {"STOKHAR_INDIRIM8", F}, {"STOKHAR_TOPLAMINDIRIM", F}, {"STOKHAR_NETTLBIRIMFIYATI", F},
+                        {"STOKHAR_INDIRIM3", F}, {"STOKHAR_INDIRIM4", F},
+                        {"STOKHAR_INDIRIM5", F}, {"STOKHAR_INDIRIM6", F}, {"STOKHAR_INDIRIM7", F}, {"STOKHAR_INDIRIM8", F}, {"STOKHAR_TOPLAMINDIRIM", F}, {"STOKHAR_NETTLBIRIMFIYATI", F},
                         {"STOKHAR_TLTUTAR", F}, {"STOKHAR_NETTLTUTAR", F}, {"STOKHAR_TLVERGI", F}, {"STOKHAR_KURTL", F},
                         {"STOKHAR_DOVIZBIRIMFIYATI", F}, {"STOKHAR_NETDOVIZBIRIMFIYATI", F}, {"STOKHAR_DOVIZTUTAR", F},
                         {"STOKHAR_NETDOVIZTUTAR", F}, {"STOKHAR_DOVIZVERGI", F}, {"STOKHAR_DOVIZTOPLAMINDIRIM", F},
                         {"STOKHAR_DOVIZTOPLAMMASRAF", F}, {"STOKHAR_MASRAF1", F}, {"STOKHAR_MASRAF2", F}, {"STOKHAR_TOPLAMMASRAF", F},
-                        {"STOKHAR_HAREKETTARIHI", D}, {"STOKHAR_IRSTARIHI", D}, {"STOKHAR_VADE", D}, {"STOKHAR_SAAT", S},
-                        {"STOKHAR_HAREKETTIPI2", I}, {"STOKHAR_PARTI", S}, {"STOKHAR_RENK", S}, {"STOKHAR_BEDEN", S},
+                        {"STOKHAR_HAREKETTARIHI", D}, {"STOKHAR_IRSTARIHI", D}, {"STOKHAR_VADE", I}, {"STOKHAR_SAAT", S},
+                        {"STOKHAR_HAREKETTIPI2", S}, {"STOKHAR_PARTI", S}, {"STOKHAR_RENK", S}, {"STOKHAR_BEDEN", S},
                         {"SATIRACIKLMASI", S}, {"IRSALIYEEVRAKNO", S}, {"IRSALIYETIPINO", I}, {"IRSALIYETIP2", I},
                         {"SIPARISEVRAKNO", S}, {"SIPARISTARIHI", D}, {"SIPARISTIPI", I}, {"TOPLAM", F}});
     QSqlQuery q = exec(m_db.connection(),
@@ -84,11 +85,13 @@ Table AccountData::invoiceLines(int carino, int idno)
         const double miktar = q.value(21).toDouble(), fiyat = q.value(22).toDouble(), ind = q.value(23).toDouble(), kdv = q.value(20).toDouble();
         const double tutar = round2(miktar * fiyat), netBirim = round2(fiyat * (1 - ind / 100.0)), net = round2(miktar * netBirim);
         const double vergi = round2(net * kdv / 100.0), tarih = serialOf(q.value(2).toString());
+        // The term travels as days from the invoice date, its kind as the movement's name.
+        const int vadeGun = int(std::lround(serialOf(q.value(24).toString()) - tarih));
         addRow(*t, {q.value(0), q.value(1), tarih, q.value(3), q.value(3), q.value(4), q.value(5), q.value(6), q.value(7), 1, q.value(8),
                     q.value(9), q.value(10), q.value(11), q.value(12), q.value(13), q.value(14), q.value(15), q.value(16), q.value(17),
-                    q.value(18), q.value(19), kdv, QStringLiteral("TL"), QStringLiteral("TL"), miktar, fiyat, ind, 0.0, 0.0, 0.0,
+                    q.value(18), q.value(19), kdv, QStringLiteral("TL"), QStringLiteral("TL"), miktar, fiyat, ind, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0,
                     round2(tutar - net), netBirim, tutar, net, vergi, 1.0, fiyat, netBirim, tutar, net, vergi, round2(tutar - net),
-                    0.0, 0.0, 0.0, 0.0, tarih, tarih, serialOf(q.value(24).toString()), QStringLiteral("12:00:00"), 1, QString(),
+                    0.0, 0.0, 0.0, 0.0, tarih, tarih, vadeGun, QStringLiteral("12:00:00"), q.value(4), QString(),
                     QString(), QString(), QString(), q.value(3), 1, 1, QString(), tarih, 1, round2(net + vergi)});
     }
     finish(*t);
@@ -117,15 +120,19 @@ Table AccountData::invoiceFooter(int idno)
 
 Table AccountData::collection(int idno)
 {
-    auto t = makeTable({{"IDNO", I}, {"CARINO", I}, {"TARIH", D}, {"VADE", D}, {"EVRAKNO", S}, {"TURADI", S}, {"ACIKLAMA", S},
-                        {"BORC", F}, {"ALACAK", F}, {"TUTAR", F}, {"KUR", S}, {"SATICIADI", S}});
+    // The collection dialog binds these names as they are, letters and blanks included.
+    auto t = makeTable({{"Tarih", D}, {"Türü", S}, {"Cins", S}, {"Vade", D}, {"Tutar", F}, {"Açıklama", S}, {"EvrakNo", S},
+                        {"Ref", S}, {"Saat", S}, {"Kur", S}, {"KurTL", F}, {"Döviz Tutar", F}});
     QSqlQuery q = exec(m_db.connection(),
-                       "SELECT h.idno, h.carino, h.tarih, h.vade, h.evrakno, h.turadi, h.aciklama, h.borc, h.alacak, COALESCE(t.adi, '') "
-                       "FROM hareket h LEFT JOIN satici t ON t.saticino = h.saticino WHERE h.idno = ?",
+                       "SELECT h.idno, h.tarih, h.vade, h.evrakno, h.turadi, h.aciklama, h.borc, h.alacak "
+                       "FROM hareket h WHERE h.idno = ?",
                        {idno});
-    while (q.next())
-        addRow(*t, {q.value(0), q.value(1), serialOf(q.value(2).toString()), serialOf(q.value(3).toString()), q.value(4), q.value(5),
-                    q.value(6), q.value(7), q.value(8), q.value(7).toDouble() + q.value(8).toDouble(), QStringLiteral("TL"), q.value(9)});
+    while (q.next()) {
+        const double tutar = round2(q.value(6).toDouble() + q.value(7).toDouble());
+        addRow(*t, {serialOf(q.value(1).toString()), q.value(4), QStringLiteral("Nakit"), serialOf(q.value(2).toString()), tutar,
+                    q.value(5), q.value(3), QString::number(q.value(0).toInt()), QStringLiteral("12:00:00"),
+                    QStringLiteral("TL"), 1.0, tutar});
+    }
     finish(*t);
     return t;
 }

@@ -21,7 +21,11 @@ Table BalanceData::openBalances(int carino)
 Table BalanceData::allOrdersOf(int carino, int stokno)
 {
     auto t = lineTable();
-    fillOrderLines(m_db, *t, QStringLiteral("o.carino = ? AND l.stokno = ?"), {carino, stokno}, false);
+    // Item 0 stands for every item.
+    if (stokno == 0)
+        fillOrderLines(m_db, *t, QStringLiteral("o.carino = ?"), {carino}, false);
+    else
+        fillOrderLines(m_db, *t, QStringLiteral("o.carino = ? AND l.stokno = ?"), {carino, stokno}, false);
     return t;
 }
 
@@ -50,7 +54,7 @@ int BalanceData::balanceReprice(const Session &s, int orderLine, double price, d
     if (s.MusteriTipi != 2)
         throw RequestError("Bu işlem için yetkiniz yok");
     QSqlQuery q = exec(m_db.connection(),
-                       "UPDATE siparissatir SET fiyat = ?, indirim = ? WHERE sirano = ? AND siparisno IN "
+                       "UPDATE siparissatir SET ilkfiyat = COALESCE(ilkfiyat, fiyat), fiyat = ?, indirim = ? WHERE sirano = ? AND siparisno IN "
                        "(SELECT sirano FROM siparis WHERE carino = ?)",
                        {price, discount, orderLine, s.CARINO});
     if (q.numRowsAffected() < 1)

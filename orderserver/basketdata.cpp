@@ -5,6 +5,7 @@
 #include "orderserver/datarows.h"
 
 #include <QDate>
+#include <QHash>
 #include <QSqlQuery>
 
 #include <cmath>
@@ -188,22 +189,44 @@ Table BasketData::previousOrders(int carino)
 {
     auto t = makeTable({{"CARINO", I}, {"IDNO", I}, {"TARIH", D}, {"KUR", S}, {"KURTL", F}, {"VERENIDNO", I}, {"KARGO", S},
                         {"TESLIM", S}, {"VEREN", S}, {"CARIKOD", S}, {"CARIADI", S}, {"VERGI", F}, {"NETTUTAR", F}, {"TUTAR", F},
-                        {"DURUM", S}, {"SAAT", S}, {"ACIKLAMA", S}, {"KARGOID", I}, {"TESLIMID", I}});
+                        {"DURUM", S}, {"KARGOADI", S}, {"VERENINNOTU", S}, {"ALANNOTU", S}, {"SATICINOTU", S}, {"SAAT", S},
+                        {"ACIKLAMA", S}, {"KARGOID", I}, {"TESLIMID", I}});
+    // Header totals are the sums of the rounded line figures the order's
+    // detail shows, so the two never differ by a cent.
+    struct Sums {
+        double vergi = 0, net = 0, tutar = 0;
+    };
+    QHash<int, Sums> sums;
+    {
+        QSqlQuery l = exec(m_db.connection(),
+                           "SELECT l.siparisno, l.miktar, l.fiyat, l.indirim, l.kdv FROM siparissatir l "
+                           "JOIN siparis o ON o.sirano = l.siparisno WHERE o.carino = ?",
+                           {carino});
+        while (l.next()) {
+            const double miktar = l.value(1).toDouble(), fiyat = l.value(2).toDouble();
+            const double netBirim = round2(fiyat * (1 - l.value(3).toDouble() / 100.0));
+            const double net = round2(miktar * netBirim);
+            Sums &x = sums[l.value(0).toInt()];
+            x.tutar += round2(miktar * fiyat);
+            x.net += net;
+            x.vergi += round2(net * l.value(4).toDouble() / 100.0);
+        }
+    }
     QSqlQuery q = exec(m_db.connection(),
                        "SELECT o.carino, o.sirano, o.tarih, o.verenid, k.adi, t.adi, COALESCE(u.adi, ''), c.carikod, c.cariadi, "
-                       "COALESCE((SELECT SUM(l.miktar * l.fiyat * (1 - l.indirim / 100.0) * l.kdv / 100.0) FROM siparissatir l WHERE l.siparisno = o.sirano), 0), "
-                       "COALESCE((SELECT SUM(l.miktar * l.fiyat * (1 - l.indirim / 100.0)) FROM siparissatir l WHERE l.siparisno = o.sirano), 0), "
-                       "COALESCE((SELECT SUM(l.miktar * l.fiyat) FROM siparissatir l WHERE l.siparisno = o.sirano), 0), "
-                       "o.durum, o.saat, o.aciklama, o.kargoid, o.teslimid "
+                       "o.durum, COALESCE(f.adi, ''), o.aciklama, o.bizimmesaj, o.saticinotu, o.saat, o.kargoid, o.teslimid "
                        "FROM siparis o JOIN cari c ON c.carino = o.carino LEFT JOIN kargotipi k ON k.id = o.kargoid "
                        "LEFT JOIN teslim t ON t.id = o.teslimid LEFT JOIN kullanici u ON u.sirano = o.verenid "
+                       "LEFT JOIN kargofirma f ON f.sirano = o.kargofirma "
                        "WHERE o.carino = ? ORDER BY o.tarih DESC, o.sirano DESC",
                        {carino});
-    while (q.next())
+    while (q.next()) {
+        const Sums x = sums.value(q.value(1).toInt());
         addRow(*t, {q.value(0), q.value(1), serialOf(q.value(2).toString()), QStringLiteral("TL"), 1.0, q.value(3), q.value(4),
-                    q.value(5), q.value(6), q.value(7), q.value(8), round2(q.value(9).toDouble()), round2(q.value(10).toDouble()),
-                    round2(q.value(11).toDouble()), orderStateName(q.value(12).toInt()), q.value(13), q.value(14), q.value(15),
-                    q.value(16)});
+                    q.value(5), q.value(6), q.value(7), q.value(8), round2(x.vergi), round2(x.net), round2(x.tutar),
+                    orderStateName(q.value(9).toInt()), q.value(10), q.value(11), q.value(12), q.value(13), q.value(14),
+                    q.value(11), q.value(15), q.value(16)});
+    }
     finish(*t);
     return t;
 }

@@ -114,6 +114,8 @@ const Migration kMigrations[] = {
     {1, kSchemaV1, nullptr},
     {2, kSearchSqlite, kSearchPostgres},
     {3, kNumberSearchSqlite, kNumberSearchPostgres},
+    // The price an order line was given before a re-price; empty until then.
+    {4, "ALTER TABLE siparissatir ADD COLUMN ilkfiyat DOUBLE PRECISION;", nullptr},
 };
 
 QStringList statements(const QString &script)

@@ -15,7 +15,7 @@ Table makeTable(std::initializer_list<Col> cols)
     QList<varo::FieldDef> defs;
     defs.reserve(qsizetype(cols.size()));
     for (const Col &c : cols)
-        defs.append({QString::fromLatin1(c.name), c.type, c.type == S ? 255 : 0});
+        defs.append({QString::fromUtf8(c.name), c.type, c.type == S ? 255 : 0});
     t->setFieldDefs(defs);
     t->open();
     return t;
@@ -121,7 +121,7 @@ void addLineRow(RowWriter &w, const Statement &q, int base, const LineValues &v)
         .i(v.idno).i(v.verenid).sOrNull(q, base + 20).s(q, base + 18).s(q, base + 19).s(oem1).s(q, base + 3).s(q, base + 4)
         .s(q, base + 5).s(q, base + 6).s(q, base + 7).s(q, base + 8).i(stokno).s(q, base + 9).s(q, base + 10).s(q, base + 11)
         .s(q, base + 12).s(q, base + 13).i(integer(14)).f(kalan)
-        .f(v.teslimedilen).f(num(16)).f(num(17)).f(num(15)).f(v.fiyat).i(v.sirano).s(v.teslim).s(v.kargo);
+        .f(v.teslimedilen).f(num(16)).f(num(17)).f(num(15)).f(v.ilkfiyat < 0 ? v.fiyat : v.ilkfiyat).i(v.sirano).s(v.teslim).s(v.kargo);
     w.endRow();
 }
 
@@ -138,7 +138,7 @@ void fillOrderLines(Database &database, DataSet &t, const QString &where, const 
     Statement q = database.statement(
                        QStringLiteral("SELECT l.sirano, l.siparisno, o.carino, o.tarih, o.saat, l.barkod, l.stokadi, l.miktar, l.fiyat, "
                                       "l.indirim, l.kdv, l.verenid, l.teslimedilen, o.teslimid, o.kargoid, o.aciklama, "
-                                      "COALESCE(te.adi, ''), COALESCE(kt.adi, ''), %1 FROM siparissatir l JOIN siparis o ON o.sirano = l.siparisno "
+                                      "COALESCE(te.adi, ''), COALESCE(kt.adi, ''), %1, COALESCE(l.ilkfiyat, l.fiyat) FROM siparissatir l JOIN siparis o ON o.sirano = l.siparisno "
                                       "JOIN stok s ON s.stokno = l.stokno JOIN cari c ON c.carino = o.carino LEFT JOIN kullanici u ON u.sirano = l.verenid "
                                       "LEFT JOIN teslim te ON te.id = o.teslimid LEFT JOIN kargotipi kt ON kt.id = o.kargoid WHERE %2 %3 "
                                       "ORDER BY o.tarih DESC, l.siparisno DESC, l.sirano")
@@ -158,6 +158,7 @@ void fillOrderLines(Database &database, DataSet &t, const QString &where, const 
         v.aciklama = q.text(15);
         v.teslim = q.text(16);
         v.kargo = q.text(17);
+        v.ilkfiyat = q.real(39);
         v.openQuantity = true;
         addLineRow(w, q, 18, v);
     }

@@ -151,6 +151,7 @@ struct LineValues {
     int sec = 1, sirano = 0, siparisno = 0, carino = 0, verenid = 0, teslimid = 0, kargoid = 0, idno = 0;
     QString tarih, saat, barkod, stokadi, aciklama, teslim, kargo;
     double miktar = 0, fiyat = 0, indirim = 0, kdv = 0, teslimedilen = 0;
+    double ilkfiyat = -1;  // the price before any re-price; negative: the price itself
     bool openQuantity = false;  // KALAN is the open order quantity rather than the stock left
 };
 

@@ -261,7 +261,10 @@ void seedDatabase(Database &database, const SeedOptions &o)
                     const int stokno = 1 + r.below(std::max(1, o.items));
                     const double miktar = 1 + r.below(6);
                     const double fiyat = round2(100 + r.real(0, 900));
-                    total += round2(miktar * fiyat * 0.85 * 1.18);
+                    // The debit is what the invoice's own lines add up to:
+                    // each line's net and VAT rounded, as its footer shows them.
+                    const double net = round2(miktar * round2(fiyat * (1 - 15.0 / 100.0)));
+                    total += net + round2(net * 18.0 / 100.0);
                     rows.append({fs++, idno, stokno, miktar, fiyat, 15.0, 18.0});
                 }
                 exec(db, "INSERT INTO hareket (idno, carino, tarih, vade, evrakno, turadi, aciklama, borc, alacak, saticino) VALUES (?,?,?,?,?,?,?,?,0,?)",

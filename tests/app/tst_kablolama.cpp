@@ -68,8 +68,6 @@ private slots:
         QTest::addColumn<QString>("oge");
         QTest::newRow("menu: Mail Gönder") << "M1";
         QTest::newRow("menu: web site") << "websitesi1";
-        QTest::newRow("stock popup: Sipariş Bakiyeleriniz") << "B1";
-        QTest::newRow("stock popup: Siparişleri Göster") << "s3";
         QTest::newRow("opening advertisements") << "reklam";
     }
     void henuzHazirOlmayanlar()
@@ -81,18 +79,6 @@ private slots:
         if (oge == QLatin1String("reklam")) {
             f->_acilisadet = 1;
             f->AcilisGoster();
-        } else if (oge == QLatin1String("s3")) {
-            DataSet *stok = k->stokSekmesi->stok;
-            stok->setFieldDefs({{QStringLiteral("STOK_STOKNO"), FieldType::Int32}});
-            stok->open();
-            stok->appendRecord();
-            stok->fieldByName(QStringLiteral("STOK_STOKNO"))->setValue(7);
-            stok->post();
-            k->stokSekmesi->cxGrid1DBTableView1->setFocusedRow(0);
-            QVERIFY(k->stokSekmesi->cxGrid1DBTableView1->hasFocusedRecord());
-            k->stokSekmesi->popstok->findChild<QAction *>(oge)->trigger();
-        } else if (oge == QLatin1String("B1")) {
-            k->stokSekmesi->popstok->findChild<QAction *>(oge)->trigger();
         } else {
             f->Genelmenu->findChild<QAction *>(oge)->trigger();
         }
@@ -133,6 +119,48 @@ private slots:
         QCOMPARE(hatalar.first(), kBaglantiKurulamiyor);
     }
 
+    // The ways into the balances and all-orders windows: the stock list's
+    // popup and the previous orders' popup open them, also when the server
+    // cannot be reached (its error is shown, the window still opens).
+    void gecmisPencereleri_data()
+    {
+        QTest::addColumn<QString>("menu");
+        QTest::addColumn<QString>("oge");
+        QTest::addColumn<QString>("pencere");
+        QTest::newRow("stock popup: Sipariş Bakiyeleriniz") << "popstok" << "B1" << "Tbakiyesiparisler";
+        QTest::newRow("stock popup: Siparişleri Göster") << "popstok" << "s3" << "Ttumsiparisler";
+        QTest::newRow("orders popup: Sipariş Bakiyeleriniz") << "poponceki" << "SipariBakiyeleriniz1" << "Tbakiyesiparisler";
+        QTest::newRow("orders popup: Tüm Siparişler") << "poponceki" << "T1" << "Ttumsiparisler";
+    }
+    void gecmisPencereleri()
+    {
+        QFETCH(QString, menu);
+        QFETCH(QString, oge);
+        QFETCH(QString, pencere);
+        auto f = kabloluPencere();
+        QStringList hatalar;
+        shell::setGenelHataGosterici([&hatalar](const QString &m) { hatalar << m; });
+        auto *k = f->findChild<katalog::Katalog *>();
+        QVERIFY(k);
+        if (oge == QLatin1String("s3")) {
+            DataSet *stok = k->stokSekmesi->stok;
+            stok->setFieldDefs({{QStringLiteral("STOK_STOKNO"), FieldType::Int32}});
+            stok->open();
+            stok->appendRecord();
+            stok->fieldByName(QStringLiteral("STOK_STOKNO"))->setValue(7);
+            stok->post();
+            k->stokSekmesi->cxGrid1DBTableView1->setFocusedRow(0);
+        }
+        auto *m = f->findChild<QMenu *>(menu);
+        QVERIFY(m);
+        testsupport::ModalDriver surucu;
+        surucu.actions.insert(pencere, [](QWidget *w) { w->close(); });
+        m->findChild<QAction *>(oge)->trigger();
+        QCOMPARE(surucu.seen, QStringList{pencere});
+        QVERIFY(!hatalar.isEmpty());
+        shell::setGenelHataGosterici({});
+    }
+
     // Built features: the password request opens its form, "Çıkış" asks.
     void calisanMenuOgeleri()
     {
@@ -155,9 +183,14 @@ private slots:
     void sekmeler()
     {
         auto f = kabloluPencere();
-        const QStringList henuzYok = {QStringLiteral("ssepet"), QStringLiteral("sonceki"),
-                                      QStringLiteral("sccariekstre"), QStringLiteral("sTabbakiyeler"),
-                                      QStringLiteral("sanalcart")};
+        const QStringList henuzYok = {QStringLiteral("ssepet"), QStringLiteral("sanalcart")};
+        // The balances are built afresh on each visit of their tab.
+        QStringList hatalar;
+        shell::setGenelHataGosterici([&hatalar](const QString &m) { hatalar << m; });
+        f->show();
+        f->sPageControl1->setActivePage(f->sTabbakiyeler);
+        QVERIFY(f->sTabbakiyeler->findChild<QWidget *>(QStringLiteral("Tbakiyesiparisler")));
+        shell::setGenelHataGosterici({});
         for (int i = 0; i < f->sPageControl1->count(); ++i) {
             QWidget *sayfa = f->sPageControl1->widget(i);
             auto *etiket = sayfa->findChild<QLabel *>(QStringLiteral("henuzHazirDegil"));

@@ -75,10 +75,28 @@ private slots:
                 QCOMPARE(foot->recordCount(), 1);
                 QVERIFY(foot->fieldByName("KDVDAHIL")->asFloat() > foot->fieldByName("MATRAH")->asFloat());
                 QCOMPARE(f.repo->accounts.invoiceLines(s.CARINO + 1, id)->recordCount(), 0);  // not another account's invoice
+                // The debit on the statement is the invoice's own total.
+                QCOMPARE(ekstre->fieldByName("BORC")->asFloat(), foot->fieldByName("KDVDAHIL")->asFloat());
+                // The term in days, the kind as its name; every discount column there.
+                lines->first();
+                QCOMPARE(lines->fieldByName("STOKHAR_VADE")->dataType(), varo::FieldType::Int32);
+                QCOMPARE(lines->fieldByName("STOKHAR_VADE")->asInteger(), 60);
+                QCOMPARE(lines->fieldByName("STOKHAR_HAREKETTIPI2")->asString(), kind);
+                for (int i = 1; i <= 8; ++i)
+                    QVERIFY(lines->findField(QStringLiteral("STOKHAR_INDIRIM%1").arg(i)));
             }
             if (kind == QLatin1String("Tahsilat") && !sawCollection) {
                 sawCollection = true;
-                QCOMPARE(f.repo->accounts.collection(id)->recordCount(), 1);
+                auto tah = f.repo->accounts.collection(id);
+                QCOMPARE(tah->recordCount(), 1);
+                QStringList names;
+                for (int c = 0; c < tah->fieldCount(); ++c)
+                    names << tah->field(c)->fieldName();
+                QCOMPARE(names, QStringList({"Tarih", "Türü", "Cins", "Vade", "Tutar", "Açıklama", "EvrakNo", "Ref", "Saat",
+                                             "Kur", "KurTL", "Döviz Tutar"}));
+                tah->first();
+                QCOMPARE(tah->fieldByName(QStringLiteral("Türü"))->asString(), kind);
+                QCOMPARE(tah->fieldByName(QStringLiteral("Tutar"))->asFloat(), ekstre->fieldByName("ALACAK")->asFloat());
             }
         }
         QVERIFY(sawInvoice);

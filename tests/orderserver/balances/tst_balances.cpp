@@ -53,6 +53,12 @@ private slots:
         s.MusteriTipi = 2;
         QVERIFY_THROWS_EXCEPTION(RequestError, f.repo->balances.balanceReprice(s, line, -1, 0));
         QCOMPARE(f.repo->balances.balanceReprice(s, line, 50, 10), 1);
+        QCOMPARE(f.repo->balances.balanceReprice(s, line, 40, 10), 1);
+        // The first price stays what the line was ordered at; item 0 lists every line.
+        auto all = f.repo->balances.allOrdersOf(s.CARINO, 0);
+        QVERIFY(all->locate(QStringLiteral("SIRANO"), line));
+        QCOMPARE(all->fieldByName("BIRIMFIYAT")->asFloat(), 40.0);
+        QCOMPARE(all->fieldByName("ILKFIYAT")->asFloat(), 100.0);
         other.MusteriTipi = 2;
         QVERIFY_THROWS_EXCEPTION(RequestError, f.repo->balances.balanceReprice(other, line, 50, 10));
         QCOMPARE(openOf(), 2.0);

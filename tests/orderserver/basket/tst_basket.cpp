@@ -78,6 +78,14 @@ private slots:
         const int order = int(orders->fieldByName("IDNO")->asInteger());
         auto lines = f.repo->basket.orderLines(s.CARINO, order);
         QCOMPARE(lines->recordCount(), 2);
+        // The header carries the customer's note and totals its rounded lines.
+        QCOMPARE(orders->fieldByName("VERENINNOTU")->asString(), QStringLiteral("acil"));
+        for (const char *h : {"KARGOADI", "ALANNOTU", "SATICINOTU"})
+            QVERIFY2(orders->findField(QLatin1String(h)), h);
+        double tutar = 0;
+        for (lines->first(); !lines->eof(); lines->next())
+            tutar += lines->fieldByName("TUTAR")->asFloat();
+        QCOMPARE(orders->fieldByName("TUTAR")->asFloat(), tutar);
         lines->first();
         QCOMPARE(lines->fieldByName("MIKTAR")->asFloat(), 5.0);
         QCOMPARE(f.repo->basket.orderFooter(order).SizinMesaj, QStringLiteral("acil"));
