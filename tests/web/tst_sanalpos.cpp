@@ -1,0 +1,169 @@
+#include "app/shell/cerceve.h"
+#include "app/shell/mesajkutusu.h"
+#include "web/sanalpos.h"
+#include "web/webkurallari.h"
+
+#include <QtTest>
+
+#ifdef VARO_HAVE_WEBENGINE
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineView>
+#endif
+
+using namespace varo;
+using namespace varo::web;
+
+namespace {
+struct Baslatma {
+    QString program;
+    QStringList argumanlar;
+};
+} // namespace
+
+class TstSanalPos : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void bakiyeYoksaStokSekmesi();
+    void chromeIleAcar();
+    void guvensizSistem();
+    void gomuluTarayici();
+
+private:
+    SanalPosSunucusu sunucu();
+    QList<shell::MesajIstegi> m_mesajlar;
+    QList<Baslatma> m_baslatmalar;
+    QStringList m_cagrilar;
+    int m_stokaDonus = 0;
+    QString m_bakiye;
+    int m_surum = 11;
+    QString m_chrome;
+    std::unique_ptr<shell::TsTabSheet> m_sayfa;
+};
+
+void TstSanalPos::init()
+{
+    m_mesajlar.clear();
+    m_baslatmalar.clear();
+    m_cagrilar.clear();
+    m_stokaDonus = 0;
+    m_bakiye = QStringLiteral("1.234,50");
+    m_surum = 11;
+    m_chrome = QStringLiteral("/usr/bin/chromium");
+    shell::setMesajSunucu([this](const shell::MesajIstegi &m) {
+        m_mesajlar << m;
+        return int(shell::mrOk);
+    });
+    m_sayfa = std::make_unique<shell::TsTabSheet>();
+    m_sayfa->resize(800, 600);
+}
+
+void TstSanalPos::cleanup()
+{
+    m_sayfa.reset();
+    shell::setMesajSunucu({});
+}
+
+SanalPosSunucusu TstSanalPos::sunucu()
+{
+    SanalPosSunucusu s;
+    s.cariDurumVer = [this](int carino) {
+        m_cagrilar << QStringLiteral("CariDurumVer:%1").arg(carino);
+        return m_bakiye;
+    };
+    s.carino = [] { return 42; };
+    s.cariAdi = [] { return QStringLiteral("AB & CO OTO"); };
+    s.portalKoku = QStringLiteral("https://portal.example");
+    s.tarayiciSurumu = [this] { return m_surum; };
+    s.chromeYolu = [this] { return m_chrome; };
+    s.baslat = [this](const QString &p, const QStringList &a) {
+        m_baslatmalar << Baslatma{p, a};
+        return true;
+    };
+    s.stokSekmesineDon = [this] { ++m_stokaDonus; };
+    return s;
+}
+
+void TstSanalPos::bakiyeYoksaStokSekmesi()
+{
+    m_bakiye.clear(); // an unreachable server answers nothing
+    SanalPos pos(m_sayfa.get(), sunucu());
+    m_sayfa->show();
+    QCOMPARE(m_cagrilar, QStringList{QStringLiteral("CariDurumVer:42")});
+    QCOMPARE(m_mesajlar.size(), 1);
+    QCOMPARE(m_mesajlar[0].metin, kBaglantiHatasi);
+    QCOMPARE(m_mesajlar[0].tur, shell::mtError);
+    QCOMPARE(m_stokaDonus, 1);
+    QVERIFY(m_baslatmalar.isEmpty());
+    QVERIFY(pos.sitem->sonAdres().isEmpty());
+}
+
+void TstSanalPos::chromeIleAcar()
+{
+    SanalPos pos(m_sayfa.get(), sunucu());
+    m_sayfa->show();
+    QVERIFY(m_mesajlar.isEmpty());
+    QCOMPARE(m_stokaDonus, 0);
+    QCOMPARE(m_baslatmalar.size(), 1);
+    QCOMPARE(m_baslatmalar[0].program, m_chrome);
+    const QString adres = QStringLiteral("https://portal.example/zafirkart.html?carino=42&sube=DILVA"
+                                         "&firmasi=AB%20%26%20CO%20OTO&bakiye=1.234%2C50");
+    QCOMPARE(m_baslatmalar[0].argumanlar, (QStringList{QStringLiteral("--start-maximized"), adres}));
+    QCOMPARE(pos.sitem->UserAgent(), kKartKullaniciAjani);
+    QVERIFY(pos.sitem->sonAdres().isEmpty());
+
+    // Every showing fetches the balance and opens the page again.
+    m_sayfa->hide();
+    m_sayfa->show();
+    QCOMPARE(m_cagrilar.size(), 2);
+    QCOMPARE(m_baslatmalar.size(), 2);
+}
+
+void TstSanalPos::guvensizSistem()
+{
+    m_chrome.clear();
+    SanalPos pos(m_sayfa.get(), sunucu());
+    m_sayfa->show();
+    QCOMPARE(m_mesajlar.size(), 1);
+    QCOMPARE(m_mesajlar[0].metin, kGuvenliDegil);
+    QCOMPARE(m_mesajlar[0].tur, shell::mtWarning);
+    QVERIFY(m_baslatmalar.isEmpty());
+    QVERIFY(pos.sitem->sonAdres().isEmpty());
+    QCOMPARE(m_stokaDonus, 0);
+}
+
+void TstSanalPos::gomuluTarayici()
+{
+#ifndef VARO_HAVE_WEBENGINE
+    QSKIP("built without the web engine");
+#else
+    m_surum = 110;
+    SanalPos pos(m_sayfa.get(), sunucu());
+    m_sayfa->show();
+    QVERIFY(m_mesajlar.isEmpty());
+    QVERIFY(m_baslatmalar.isEmpty());
+    const QUrl adres(QStringLiteral("https://portal.example/zafirkart.html?carino=42&sube=DILVA"
+                                    "&firmasi=AB%20%26%20CO%20OTO&bakiye=1.234%2C50"));
+    QCOMPARE(pos.sitem->sonAdres(), adres);
+    QWebEngineView *motor = pos.sitem->motor();
+    QVERIFY(motor);
+    QCOMPARE(motor->page()->profile()->httpUserAgent(), kKartKullaniciAjani);
+    QCOMPARE(motor->url(), adres);
+#endif
+}
+
+int main(int argc, char **argv)
+{
+    // The engine's sandbox cannot start for root or without a display server.
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox --disable-gpu");
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    TstSanalPos t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "tst_sanalpos.moc"
