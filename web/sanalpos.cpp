@@ -67,7 +67,12 @@ SanalPos::SanalPos(shell::TsTabSheet *sanalcart, SanalPosSunucusu sunucu, QObjec
     QLayout *l = sanalcart->layout() ? sanalcart->layout() : new QVBoxLayout(sanalcart);
     l->setContentsMargins(0, 0, 0, 0);
     l->addWidget(sitem);
-    connect(sanalcart, &shell::TsTabSheet::OnShow, this, &SanalPos::sanalcartShow);
+    // After the page switch has finished: the handler may show a message and
+    // switch to another page, which must not happen inside the switch itself.
+    connect(sanalcart, &shell::TsTabSheet::OnShow, this, [this] {
+        if (m_sayfa->isVisible())
+            sanalcartShow();
+    }, Qt::QueuedConnection);
 }
 
 QStringList SanalPos::chromeArgumanlari(const QString &kodluAdres)

@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <QtGlobal>
 
+#ifndef VARO_WEB_SITE
+#define VARO_WEB_SITE "http://localhost:8080/"
+#endif
 #ifndef VARO_PORTAL_SCHEME
 #define VARO_PORTAL_SCHEME "https"
 #endif
@@ -52,6 +55,13 @@ MailEksigi mailDenetle(const QString &baslik, const QString &konu)
     if (konu.trimmed().isEmpty())
         return MailEksigi::Konu;
     return MailEksigi::Yok;
+}
+
+QUrl sirketSitesi()
+{
+    const QString env = qEnvironmentVariable("VARO_WEB_SITE");
+    const QUrl site(env.isEmpty() ? QStringLiteral(VARO_WEB_SITE) : env);
+    return site.resolved(QUrl(QStringLiteral("/")));
 }
 
 QString portalKoku(const QString &host)

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 namespace varo::web {
 
@@ -26,6 +27,12 @@ inline const QString kBaslikGiriniz = QStringLiteral("Lütfen Başlık Giriniz !
 inline const QString kKonuGiriniz = QStringLiteral("Lütfen Konu Giriniz !");
 inline const QString kMailHatasi = QStringLiteral("Mail Göndermede Hata\r\nLütfen Tekrar Deneyin !");
 inline const QString kMailGonderildi = QStringLiteral("Mail Gönderildi !");
+
+// --- Web site -----------------------------------------------------------------------
+
+// The company web site's root page: the build's site, or VARO_WEB_SITE when
+// set, with the path "/".
+QUrl sirketSitesi();
 
 // --- Card payment page -------------------------------------------------------------
 

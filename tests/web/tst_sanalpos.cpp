@@ -91,7 +91,7 @@ void TstSanalPos::bakiyeYoksaStokSekmesi()
     m_bakiye.clear(); // an unreachable server answers nothing
     SanalPos pos(m_sayfa.get(), sunucu());
     m_sayfa->show();
-    QCOMPARE(m_cagrilar, QStringList{QStringLiteral("CariDurumVer:42")});
+    QTRY_COMPARE(m_cagrilar, QStringList{QStringLiteral("CariDurumVer:42")});
     QCOMPARE(m_mesajlar.size(), 1);
     QCOMPARE(m_mesajlar[0].metin, kBaglantiHatasi);
     QCOMPARE(m_mesajlar[0].tur, shell::mtError);
@@ -104,9 +104,9 @@ void TstSanalPos::chromeIleAcar()
 {
     SanalPos pos(m_sayfa.get(), sunucu());
     m_sayfa->show();
+    QTRY_COMPARE(m_baslatmalar.size(), 1);
     QVERIFY(m_mesajlar.isEmpty());
     QCOMPARE(m_stokaDonus, 0);
-    QCOMPARE(m_baslatmalar.size(), 1);
     QCOMPARE(m_baslatmalar[0].program, m_chrome);
     const QString adres = QStringLiteral("https://portal.example/zafirkart.html?carino=42&sube=DILVA"
                                          "&firmasi=AB%20%26%20CO%20OTO&bakiye=1.234%2C50");
@@ -117,8 +117,8 @@ void TstSanalPos::chromeIleAcar()
     // Every showing fetches the balance and opens the page again.
     m_sayfa->hide();
     m_sayfa->show();
+    QTRY_COMPARE(m_baslatmalar.size(), 2);
     QCOMPARE(m_cagrilar.size(), 2);
-    QCOMPARE(m_baslatmalar.size(), 2);
 }
 
 void TstSanalPos::guvensizSistem()
@@ -126,7 +126,7 @@ void TstSanalPos::guvensizSistem()
     m_chrome.clear();
     SanalPos pos(m_sayfa.get(), sunucu());
     m_sayfa->show();
-    QCOMPARE(m_mesajlar.size(), 1);
+    QTRY_COMPARE(m_mesajlar.size(), 1);
     QCOMPARE(m_mesajlar[0].metin, kGuvenliDegil);
     QCOMPARE(m_mesajlar[0].tur, shell::mtWarning);
     QVERIFY(m_baslatmalar.isEmpty());
@@ -142,6 +142,7 @@ void TstSanalPos::gomuluTarayici()
     m_surum = 110;
     SanalPos pos(m_sayfa.get(), sunucu());
     m_sayfa->show();
+    QTRY_VERIFY(pos.sitem->motor());
     QVERIFY(m_mesajlar.isEmpty());
     QVERIFY(m_baslatmalar.isEmpty());
     const QUrl adres(QStringLiteral("https://portal.example/zafirkart.html?carino=42&sube=DILVA"

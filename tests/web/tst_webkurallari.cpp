@@ -22,6 +22,7 @@ private slots:
     void gosterimSecimi_data();
     void gosterimSecimi();
     void portalKokuAyari();
+    void siteninKoku();
     void konum();
 };
 
@@ -158,6 +159,14 @@ void TstWebKurallari::portalKokuAyari()
     QCOMPARE(portalKoku(QStringLiteral("localhost")), QStringLiteral("http://localhost:8271"));
     qunsetenv("VARO_PORTAL_SCHEME");
     qunsetenv("VARO_PORTAL_WEB_PORT");
+}
+
+void TstWebKurallari::siteninKoku()
+{
+    qputenv("VARO_WEB_SITE", "http://site.example:8271/program/");
+    QCOMPARE(sirketSitesi(), QUrl(QStringLiteral("http://site.example:8271/")));
+    qunsetenv("VARO_WEB_SITE");
+    QCOMPARE(sirketSitesi().path(), QStringLiteral("/"));
 }
 
 void TstWebKurallari::konum()
