@@ -20,7 +20,7 @@ public:
     Table collection(int idno);
     Table customers(const Session &s, const QString &text);
     QVariantMap customerInfo(int carino, const QString &computerId);
-    QString accountState(int carino);  // the dealer portal's query text
+    QString accountState(int carino);  // balance text for the card page; empty for an unknown account
 
 private:
     Database &m_db;
