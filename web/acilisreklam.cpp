@@ -1,7 +1,7 @@
 #include "web/acilisreklam.h"
 
-#include "app/shell/arkaplan.h"
-#include "app/shell/cerceve.h"
+#include "shell/arkaplan.h"
+#include "shell/cerceve.h"
 #include "catalogue/vitrin.h"
 #include "web/webkurallari.h"
 

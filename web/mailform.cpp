@@ -1,7 +1,7 @@
 #include "web/mailform.h"
 
-#include "app/shell/arkaplan.h"
-#include "app/shell/mesajkutusu.h"
+#include "shell/arkaplan.h"
+#include "shell/mesajkutusu.h"
 #include "web/webkurallari.h"
 
 #include <QCloseEvent>

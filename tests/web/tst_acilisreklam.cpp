@@ -1,5 +1,5 @@
-#include "app/shell/arkaplan.h"
-#include "app/shell/cerceve.h"
+#include "shell/arkaplan.h"
+#include "shell/cerceve.h"
 #include "web/acilisreklam.h"
 
 #include <QBuffer>

@@ -1,5 +1,5 @@
-#include "app/shell/arkaplan.h"
-#include "app/shell/mesajkutusu.h"
+#include "shell/arkaplan.h"
+#include "shell/mesajkutusu.h"
 #include "web/mailform.h"
 #include "web/webkurallari.h"
 

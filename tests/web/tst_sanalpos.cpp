@@ -1,5 +1,5 @@
-#include "app/shell/cerceve.h"
-#include "app/shell/mesajkutusu.h"
+#include "shell/cerceve.h"
+#include "shell/mesajkutusu.h"
 #include "web/sanalpos.h"
 #include "web/webkurallari.h"
 

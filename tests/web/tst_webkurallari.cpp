@@ -1,4 +1,4 @@
-#include "app/shell/ortak.h"
+#include "shell/ortak.h"
 #include "web/webkurallari.h"
 
 #include <QUrl>
