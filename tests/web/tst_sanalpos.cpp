@@ -3,6 +3,8 @@
 #include "web/sanalpos.h"
 #include "web/webkurallari.h"
 
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QtTest>
 
 #ifdef VARO_HAVE_WEBENGINE
@@ -139,19 +141,38 @@ void TstSanalPos::gomuluTarayici()
 #ifndef VARO_HAVE_WEBENGINE
     QSKIP("built without the web engine");
 #else
+    // A portal of our own, to see what the engine really asks for.
+    QTcpServer portal;
+    QVERIFY(portal.listen(QHostAddress::LocalHost));
+    QByteArray istek;
+    connect(&portal, &QTcpServer::newConnection, this, [&] {
+        QTcpSocket *s = portal.nextPendingConnection();
+        connect(s, &QTcpSocket::readyRead, s, [s, &istek] {
+            const QByteArray gelen = s->readAll();
+            if (istek.isEmpty())
+                istek = gelen;
+            s->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\n\r\n"
+                     "<html><body>kart</body></html>");
+            s->disconnectFromHost();
+        });
+    });
+
     m_surum = 110;
-    SanalPos pos(m_sayfa.get(), sunucu());
+    SanalPosSunucusu sun = sunucu();
+    sun.portalKoku = QStringLiteral("http://127.0.0.1:%1").arg(portal.serverPort());
+    SanalPos pos(m_sayfa.get(), sun);
     m_sayfa->show();
     QTRY_VERIFY(pos.sitem->motor());
     QVERIFY(m_mesajlar.isEmpty());
     QVERIFY(m_baslatmalar.isEmpty());
-    const QUrl adres(QStringLiteral("https://portal.example/zafirkart.html?carino=42&sube=DILVA"
-                                    "&firmasi=AB%20%26%20CO%20OTO&bakiye=1.234%2C50"));
-    QCOMPARE(pos.sitem->sonAdres(), adres);
+    const QString yol = QStringLiteral("/zafirkart.html?carino=42&sube=DILVA&firmasi=AB%20%26%20CO%20OTO&bakiye=1.234%2C50");
+    QCOMPARE(pos.sitem->sonAdres(), QUrl(sun.portalKoku + yol));
     QWebEngineView *motor = pos.sitem->motor();
-    QVERIFY(motor);
     QCOMPARE(motor->page()->profile()->httpUserAgent(), kKartKullaniciAjani);
-    QCOMPARE(motor->url(), adres);
+
+    QTRY_VERIFY_WITH_TIMEOUT(!istek.isEmpty(), 30000);
+    QVERIFY2(istek.startsWith("GET " + yol.toLatin1() + " HTTP/1.1\r\n"), istek.constData());
+    QVERIFY2(istek.contains("\r\nUser-Agent: " + kKartKullaniciAjani.toLatin1() + "\r\n"), istek.constData());
 #endif
 }
 
