@@ -5,7 +5,6 @@
 #include "orderserver/stocktext.h"
 
 #include <QSqlQuery>
-#include <QUrl>
 
 namespace varo::orderserver {
 
@@ -255,11 +254,9 @@ QString AccountData::accountState(int carino)
     const QVariantMap m = customerInfo(carino, {});
     if (!m.contains(QStringLiteral("CARINO")))
         return {};
-    // Query text of the dealer portal's card page.
-    auto enc = [](const QVariant &v) { return QString::fromLatin1(QUrl::toPercentEncoding(v.toString())); };
-    return QStringLiteral("carino=%1&sube=%2&firmasi=%3&bakiye=%4")
-        .arg(enc(m.value(QStringLiteral("CARINO"))), enc(QStringLiteral("MERKEZ")), enc(m.value(QStringLiteral("CARIADI"))),
-             enc(QString::number(m.value(QStringLiteral("TLBAKIYE")).toDouble(), 'f', 2)));
+    // The balance alone: the client puts it into the card page's address
+    // beside the account number, branch and name it already knows.
+    return QString::number(m.value(QStringLiteral("TLBAKIYE")).toDouble(), 'f', 2);
 }
 
 }  // namespace varo::orderserver

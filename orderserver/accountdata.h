@@ -28,7 +28,7 @@ public:
     // for; its values are appended to `binds`.
     static QString actingFor(const Session &s, QVariantList &binds);
     QVariantMap customerInfo(int carino, const QString &computerId);
-    QString accountState(int carino);  // the dealer portal's query text
+    QString accountState(int carino);  // balance text for the card page; empty for an unknown account
 
 private:
     Database &m_db;

@@ -29,9 +29,15 @@ QThreadPool *ortakHavuz()
 
 void Gorev::Await(std::function<void()> tamamlama, QObject *baglam)
 {
-    QPointer<QObject> hedef = baglam ? baglam : static_cast<QObject *>(QCoreApplication::instance());
+    QCoreApplication *app = QCoreApplication::instance();
+    QPointer<QObject> hedef = baglam ? baglam : static_cast<QObject *>(app);
+    // A context on the UI thread (the usual window or dialog) is looked at
+    // there, when the completion is due: the completion is posted to the
+    // application object, which outlives every task. Posting to the context
+    // itself from the worker would race the UI thread freeing it.
+    const bool arayuzde = !baglam || (app && baglam->thread() == app->thread());
     auto govde = std::move(m_govde);
-    ortakHavuz()->start([govde = std::move(govde), tamamlama = std::move(tamamlama), hedef]() mutable {
+    ortakHavuz()->start([govde = std::move(govde), tamamlama = std::move(tamamlama), hedef, arayuzde]() mutable {
         std::exception_ptr hata;
         try {
             if (govde)
@@ -42,12 +48,14 @@ void Gorev::Await(std::function<void()> tamamlama, QObject *baglam)
         // Release what the body captured here, so the closure state is freed
         // by whichever side lets go last.
         govde = nullptr;
-        QObject *alici = hedef.data();
+        QObject *alici = arayuzde ? static_cast<QObject *>(QCoreApplication::instance()) : hedef.data();
         if (!alici)
             return;
         QMetaObject::invokeMethod(
             alici,
-            [tamamlama = std::move(tamamlama), hata]() mutable {
+            [tamamlama = std::move(tamamlama), hata, hedef]() mutable {
+                if (!hedef)
+                    return;
                 if (tamamlama)
                     tamamlama();
                 tamamlama = nullptr;

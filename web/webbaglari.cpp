@@ -1,20 +1,67 @@
 #include "web/webbaglari.h"
 
 #include "shell/anapencere.h"
+#include "shell/ortak.h"
+#include "web/acilisreklam.h"
+#include "web/mailform.h"
+#include "web/sanalpos.h"
+#include "web/webkurallari.h"
+#include "web/websunucusu.h"
+
+#include <QDesktopServices>
+#include <QLineEdit>
+#include <QProcess>
 
 namespace varo::web {
 
-// Not built yet: "Mail Gönder", the web site item and the opening
-// advertisements show the message; the "Sanal Pos" tab says so.
-void kur(shell::AnaPencere &p)
+namespace {
+
+// Copies of the window's connection; the window outlives every form and task.
+AcikBaglanti acikBaglanti(const shell::AnaPencere &p)
 {
-    p.kancalar.mailGonder = [](shell::AnaPencere &) { shell::henuzHazirDegil(); };
-    p.kancalar.webSitesiAc = [](shell::AnaPencere &) { shell::henuzHazirDegil(); };
-    p.kancalar.acilisReklami = [](shell::AnaPencere &) -> std::optional<QString> {
-        shell::henuzHazirDegil();
-        return std::nullopt;
-    };
-    shell::henuzHazirDegilEtiketi(p.sanalcart);
+    return [&p](int rapor) { return p.acikKopya(rapor); };
 }
 
-}  // namespace varo::web
+} // namespace
+
+void kur(shell::AnaPencere &p)
+{
+    p.kancalar.mailGonder = [](shell::AnaPencere &w) {
+        // The identity is the computer's own, laid into the session at login.
+        const QString kimlik = w.sbilgi.BILGISAYARID();
+        std::unique_ptr<Tmailform> form(
+            Tmailform::Ac(w.pencere(), mailSunucusu(acikBaglanti(w), [kimlik] { return kimlik; })));
+        form->exec();
+    };
+
+    p.kancalar.webSitesiAc = [](shell::AnaPencere &w) {
+        // A failing browser start is not reported.
+        QDesktopServices::openUrl(sirketSitesi());
+        if (auto *araedit = w.pencere()->findChild<QLineEdit *>(QStringLiteral("araedit"))) {
+            araedit->selectAll();
+            araedit->setFocus();
+        }
+    };
+
+    p.kancalar.acilisReklami = [](shell::AnaPencere &w) -> std::optional<QString> {
+        std::unique_ptr<Tacilisreklam> d(Tacilisreklam::Ac(w.pencere(), reklamSunucusu(acikBaglanti(w))));
+        if (d->exec() != QDialog::Accepted)
+            return std::nullopt;
+        return d->arama;
+    };
+
+    SanalPosSunucusu s;
+    s.cariDurumVer = cariDurumCagrisi(acikBaglanti(p));
+    s.carino = [&p] { return p.sbilgi.CARINO(); };
+    s.cariAdi = [&p] { return p.sbilgi.CariAdi(); };
+    s.portalKoku = portalKoku(Connection::portalHost());
+    s.tarayiciSurumu = [] { return shell::IeSurumuAl(); };
+    s.chromeYolu = [] { return shell::ChromeYolu(); };
+    s.baslat = [](const QString &program, const QStringList &argumanlar) {
+        return QProcess::startDetached(program, argumanlar);
+    };
+    s.stokSekmesineDon = [&p] { p.sPageControl1->setActivePage(p.sstoklistesi); };
+    new SanalPos(p.sanalcart, std::move(s), p.pencere());
+}
+
+} // namespace varo::web

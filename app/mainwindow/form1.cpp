@@ -256,7 +256,8 @@ void TForm1::FormCreate()
     portalPort = varo::Connection::portalPort();
     bagc.HostName = portalHost;
     bagc.Port = portalPort;
-    websitesi1->setText(QStringLiteral(VARO_WEB_SITE));
+    // The same site the web feature opens, a demo setup's included.
+    websitesi1->setText(qEnvironmentVariable("VARO_WEB_SITE", QStringLiteral(VARO_WEB_SITE)));
 
     GirisYap();
     baslangicGoreviniBaslat();

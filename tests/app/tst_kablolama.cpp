@@ -13,9 +13,12 @@
 #include "shell/kanca.h"
 #include "shell/mesajkutusu.h"
 #include "tests/support/modaldriver.h"
+#include "web/webkurallari.h"
 
 #include <QAction>
 #include <QDialog>
+#include <QDesktopServices>
+#include <QLineEdit>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -29,6 +32,12 @@ class TstKablolama : public QObject {
 
     QList<shell::MesajIstegi> m_mesajlar;
     int m_cevap = shell::mrOk;
+    QList<QUrl> m_acilan;
+
+public slots:
+    void siteAcildi(const QUrl &u) { m_acilan << u; }
+
+private:
 
     std::unique_ptr<TForm1> kabloluPencere()
     {
@@ -60,31 +69,6 @@ private slots:
         auto f = kabloluPencere();
         QCOMPARE(shell::kurulmamisKancalar(), QStringList());
         QCOMPARE(shell::kancalariDenetle(), QStringList());
-    }
-
-    // Until their features land, these lead to the plain "not yet" message.
-    void henuzHazirOlmayanlar_data()
-    {
-        QTest::addColumn<QString>("oge");
-        QTest::newRow("menu: Mail Gönder") << "M1";
-        QTest::newRow("menu: web site") << "websitesi1";
-        QTest::newRow("opening advertisements") << "reklam";
-    }
-    void henuzHazirOlmayanlar()
-    {
-        QFETCH(QString, oge);
-        auto f = kabloluPencere();
-        auto *k = f->findChild<katalog::Katalog *>();
-        QVERIFY(k);
-        if (oge == QLatin1String("reklam")) {
-            f->_acilisadet = 1;
-            f->AcilisGoster();
-        } else {
-            f->Genelmenu->findChild<QAction *>(oge)->trigger();
-        }
-        QVERIFY(!m_mesajlar.isEmpty());
-        QCOMPARE(m_mesajlar.first().metin, shell::kHenuzHazirDegil);
-        QCOMPARE(m_mesajlar.first().tur, shell::mtInformation);
     }
 
     // "Başka Cari Seç" and a representative's login open the customer
@@ -183,7 +167,7 @@ private slots:
     void sekmeler()
     {
         auto f = kabloluPencere();
-        const QStringList henuzYok = {QStringLiteral("ssepet"), QStringLiteral("sanalcart")};
+        const QStringList henuzYok = {QStringLiteral("ssepet")};
         // The balances are built afresh on each visit of their tab.
         QStringList hatalar;
         shell::setGenelHataGosterici([&hatalar](const QString &m) { hatalar << m; });
@@ -199,6 +183,41 @@ private slots:
             if (etiket)
                 QCOMPARE(etiket->text(), shell::kHenuzHazirDegil);
         }
+    }
+
+    // Mail, the web site, the opening adverts and the card page.
+    void webOgeleri()
+    {
+        auto f = kabloluPencere();
+        testsupport::ModalDriver surucu;
+        surucu.actions.insert(QStringLiteral("mailform"), [](QWidget *w) { w->close(); });
+        surucu.actions.insert(QStringLiteral("acilisreklam"), [](QWidget *w) { w->close(); });
+        f->M1->trigger();
+        QCOMPARE(surucu.seen, QStringList{QStringLiteral("mailform")});
+
+        // The adverts dialog comes up when the server announced some; its
+        // first load fails here and must not touch the dialog once it is gone.
+        f->_acilisadet = 1;
+        f->AcilisGoster();
+        QCOMPARE(surucu.seen.last(), QStringLiteral("acilisreklam"));
+        QTest::qWait(200);
+
+        QDesktopServices::setUrlHandler(QStringLiteral("http"), this, "siteAcildi");
+        auto *araedit = f->findChild<QLineEdit *>(QStringLiteral("araedit"));
+        QVERIFY(araedit);
+        araedit->setText(QStringLiteral("FREN"));
+        f->websitesi1->trigger();
+        QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+        QCOMPARE(m_acilan, QList<QUrl>{web::sirketSitesi()});
+        QCOMPARE(araedit->selectedText(), QStringLiteral("FREN"));
+
+        // No server: the card page tab says so and goes back to the stock list.
+        m_mesajlar.clear();
+        f->show();
+        f->sPageControl1->setActivePage(f->sanalcart);
+        QTRY_VERIFY(!m_mesajlar.isEmpty());
+        QCOMPARE(m_mesajlar.last().metin, web::kBaglantiHatasi);
+        QCOMPARE(f->sPageControl1->activePage(), f->sstoklistesi);
     }
 
     // The hook type itself: an unset hook is listed and, called, says so.

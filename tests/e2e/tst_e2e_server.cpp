@@ -232,7 +232,9 @@ private slots:
             QVERIFY(info && !info->CARIADI().isEmpty());
             QCOMPARE(c.MailGonserCariNormal("E2E-PC", "Konu", "F", "A", "A", "I", "S", "T", "F", "V", "N", "Y", "K", "S", "M", "", "Metin"), 1);
             QVERIFY(c.VarodeAra(QStringLiteral("ORİJİNAL"))->recordCount() > 0);
-            QVERIFY(c.CariDurumVer(1).startsWith("carino=1"));
+            bool sayi = false;
+            c.CariDurumVer(1).toDouble(&sayi);
+            QVERIFY(sayi);
             TMobilStoklar *mob = c.MobilStokara(QStringLiteral("FREN"), session(), 0, 10);
             QVERIFY(mob && mob->Count() > 0);
             TMobilSepetler *ms = c.SepetMobilVer(1);

@@ -116,7 +116,12 @@ private slots:
     {
         const Session s = f.sessionFor(QStringLiteral("BAYI"));
         QVERIFY(f.repo->accounts.customerInfo(0, QStringLiteral("PC-BAYI")).value("CARIADI").toString().size() > 0);
-        QVERIFY(f.repo->accounts.accountState(s.CARINO).startsWith(QLatin1String("carino=")));
+        // The card page gets the balance alone, with a decimal point and two places.
+        const double bakiye = f.repo->accounts.customerInfo(s.CARINO, {}).value("TLBAKIYE").toDouble();
+        const QString durum = f.repo->accounts.accountState(s.CARINO);
+        QCOMPARE(durum, QString::number(bakiye, 'f', 2));
+        QVERIFY(!durum.contains(QLatin1Char('=')));
+        QCOMPARE(f.repo->accounts.accountState(987654), QString());
     }
 };
 
