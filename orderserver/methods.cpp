@@ -243,118 +243,118 @@ MethodAnswer ServerMethods::run(const QString &method, const QJsonArray &params)
         Session s;
         s.CARINO = a.str(1).toInt();
         s.MusteriTipi = a.i32(2);
-        return answer(table(m_repo.searchStock(a.str(0), s)));
+        return answer(table(m_repo.stock.searchStock(a.str(0), s)));
     }
     if (is("StokAraTesvo") || is("Dornavel") || is("StokAraVaro"))
-        return answer(table(m_repo.searchStock(a.str(0), a.session(1))));
-    if (is("SepetVer")) return answer(table(m_repo.basket(a.i32(0))));
-    if (is("OncekiSiparisler") || is("OncekiSiparisler2") || is("Oncekiler")) return answer(table(m_repo.previousOrders(a.i32(0))));
-    if (is("CariEkstreVer")) return answer(table(m_repo.statement(a.i32(0))));
-    if (is("CariEkstreVer2")) return answer(table(m_repo.statement(a.i32(0), a.dbl(1), a.dbl(2))));
-    if (is("CariEkstreVer2Baslik")) return answer(table(m_repo.statementOpening(a.i32(0), a.dbl(1))));
-    if (is("YenilerVer") || is("VaroYenilerVer") || is("YenilerVerMobile")) return answer(table(m_repo.newItems(a.i32(0))));
+        return answer(table(m_repo.stock.searchStock(a.str(0), a.session(1))));
+    if (is("SepetVer")) return answer(table(m_repo.basket.basket(a.i32(0))));
+    if (is("OncekiSiparisler") || is("OncekiSiparisler2") || is("Oncekiler")) return answer(table(m_repo.basket.previousOrders(a.i32(0))));
+    if (is("CariEkstreVer")) return answer(table(m_repo.accounts.statement(a.i32(0))));
+    if (is("CariEkstreVer2")) return answer(table(m_repo.accounts.statement(a.i32(0), a.dbl(1), a.dbl(2))));
+    if (is("CariEkstreVer2Baslik")) return answer(table(m_repo.accounts.statementOpening(a.i32(0), a.dbl(1))));
+    if (is("YenilerVer") || is("VaroYenilerVer") || is("YenilerVerMobile")) return answer(table(m_repo.stock.newItems(a.i32(0))));
     if (is("KampanyaliVer") || is("VaroKampanyaliVer") || is("KampanyaliVermMobil"))
-        return answer(table(m_repo.campaignItems(a.i32(0), a.i32(1))));
-    if (is("DuyuruVer") || is("DuyuruVer2")) return answer(table(m_repo.announcements()));
-    if (is("BakiyelerVer")) return answer(table(m_repo.openBalances(a.i32(0))));
-    if (is("BuyukGetir")) return answer(sessionToJson(m_repo.sessionForComputer(a.str(0))));
+        return answer(table(m_repo.stock.campaignItems(a.i32(0), a.i32(1))));
+    if (is("DuyuruVer") || is("DuyuruVer2")) return answer(table(m_repo.site.announcements()));
+    if (is("BakiyelerVer")) return answer(table(m_repo.balances.openBalances(a.i32(0))));
+    if (is("BuyukGetir")) return answer(sessionToJson(m_repo.identity.sessionForComputer(a.str(0))));
     if (is("ResimVer5") || is("HttpResimVer")) {
-        const QByteArray pic = m_repo.itemPicture(a.i32(0));
+        const QByteArray pic = m_repo.stock.itemPicture(a.i32(0));
         return answer(stream(pic), {{QStringLiteral("boy"), double(pic.size())}});
     }
     if (is("ResimVer6")) {
-        const QByteArray pic = m_repo.itemPicture(a.i32(0));
+        const QByteArray pic = m_repo.stock.itemPicture(a.i32(0));
         QJsonArray bytes;
         for (char c : pic)
             bytes.append(int(quint8(c)));
         return answer(bytes, {{QStringLiteral("boy"), double(pic.size())}});
     }
     if (is("BuyukResimVer") || is("KucukResimVer")) {
-        const QByteArray pic = m_repo.itemPicture(a.i32(0));
+        const QByteArray pic = m_repo.stock.itemPicture(a.i32(0));
         const QString hex = QString::fromLatin1(pic.toHex().toUpper());
         return is("BuyukResimVer") ? answer(hex, {{QStringLiteral("boy"), double(pic.size())}}) : answer(hex);
     }
-    if (is("TeslimVer")) return answer(table(m_repo.deliveryModes()));
-    if (is("KargoVer")) return answer(table(m_repo.cargoTypes()));
-    if (is("KargolarVer")) return answer(table(m_repo.carriers(a.i32(0))));
+    if (is("TeslimVer")) return answer(table(m_repo.basket.deliveryModes()));
+    if (is("KargoVer")) return answer(table(m_repo.basket.cargoTypes()));
+    if (is("KargolarVer")) return answer(table(m_repo.basket.carriers(a.i32(0))));
     if (is("SepetEkle") || is("SepetGuncelle")) {
         const Session s = a.session(0);
         BasketLineInput in{a.i32(1), a.i32(2), a.i32(9), a.str(3), a.str(4), a.dbl(5), a.dbl(6), a.dbl(7), a.dbl(8)};
-        return answer(is("SepetEkle") ? m_repo.basketAdd(s, in) : m_repo.basketUpdate(s, in, a.i32(10)));
+        return answer(is("SepetEkle") ? m_repo.basket.basketAdd(s, in) : m_repo.basket.basketUpdate(s, in, a.i32(10)));
     }
-    if (is("SepetHepsiniSil")) return answer(m_repo.basketClear(a.session(0)));
+    if (is("SepetHepsiniSil")) return answer(m_repo.basket.basketClear(a.session(0)));
     if (is("CikisGonder")) return answer(QJsonValue());
-    if (is("SepetSatirSil")) return answer(m_repo.basketDeleteLine(a.session(0), a.i32(1)));
+    if (is("SepetSatirSil")) return answer(m_repo.basket.basketDeleteLine(a.session(0), a.i32(1)));
     if (is("SiparisKaydet")) {
         const Session s = a.session(0);
-        return answer(m_repo.saveOrder(s, {a.i32(1), a.i32(2), a.i32(3), a.i32(6), a.i32(5), a.str(4)}));
+        return answer(m_repo.basket.saveOrder(s, {a.i32(1), a.i32(2), a.i32(3), a.i32(6), a.i32(5), a.str(4)}));
     }
-    if (is("SiparisAyrintisi")) return answer(table(m_repo.orderLines(a.i32(0), a.i32(1))));
-    if (is("FaturaGetir")) return answer(table(m_repo.invoiceLines(a.i32(0), a.i32(1))));
-    if (is("FaturaAltGetir")) return answer(table(m_repo.invoiceFooter(a.i32(0))));
-    if (is("Tahsilat")) return answer(table(m_repo.collection(a.i32(0))));
+    if (is("SiparisAyrintisi")) return answer(table(m_repo.basket.orderLines(a.i32(0), a.i32(1))));
+    if (is("FaturaGetir")) return answer(table(m_repo.accounts.invoiceLines(a.i32(0), a.i32(1))));
+    if (is("FaturaAltGetir")) return answer(table(m_repo.accounts.invoiceFooter(a.i32(0))));
+    if (is("Tahsilat")) return answer(table(m_repo.accounts.collection(a.i32(0))));
     // Removing a balance closes the line's open quantity; changing it sets the
     // new open quantity (Bakiye); re-pricing keeps the quantity.
-    if (is("BakiyeDuzenle")) return answer(m_repo.balanceReduce(a.session(0), a.i32(1), a.i32(3), 0.0));
-    if (is("BakiyeDegistir")) return answer(m_repo.balanceReduce(a.session(0), a.i32(1), a.i32(3), a.dbl(5)));
-    if (is("BakiyeFiyatDegistir")) return answer(m_repo.balanceReprice(a.session(0), a.i32(3), a.dbl(7), a.dbl(8)));
+    if (is("BakiyeDuzenle")) return answer(m_repo.balances.balanceReduce(a.session(0), a.i32(1), a.i32(3), 0.0));
+    if (is("BakiyeDegistir")) return answer(m_repo.balances.balanceReduce(a.session(0), a.i32(1), a.i32(3), a.dbl(5)));
+    if (is("BakiyeFiyatDegistir")) return answer(m_repo.balances.balanceReprice(a.session(0), a.i32(3), a.dbl(7), a.dbl(8)));
     if (is("SiparisAytintisiDip")) {
-        const OrderFooter f = m_repo.orderFooter(a.i32(1));
+        const OrderFooter f = m_repo.basket.orderFooter(a.i32(1));
         return answer(object("baglantiu.TSiparisDipAyrinti",
                              {{QStringLiteral("FSizinMesaj"), f.SizinMesaj}, {QStringLiteral("FDurumu"), f.Durumu},
                               {QStringLiteral("FVeren"), f.Veren}, {QStringLiteral("FKargo"), f.Kargo},
                               {QStringLiteral("FBizimMesaj"), f.BizimMesaj}, {QStringLiteral("FTeslimCinsi"), f.TeslimCinsi},
                               {QStringLiteral("FKargoCinsi"), f.KargoCinsi}, {QStringLiteral("FSaticiNotu"), f.SaticiNotu}}));
     }
-    if (is("CariAra")) return answer(table(m_repo.customers(a.session(0), a.str(1))));
-    if (is("SepetSayisi")) return answer(m_repo.basketCount(a.session(0)));
+    if (is("CariAra")) return answer(table(m_repo.accounts.customers(a.session(0), a.str(1))));
+    if (is("SepetSayisi")) return answer(m_repo.basket.basketCount(a.session(0)));
     if (is("TusSonuclariVer")) {
-        const StateCounts c = m_repo.stateCounts(a.session(0));
+        const StateCounts c = m_repo.reports.stateCounts(a.session(0));
         return answer(object("baglantiu.TTusSonuclari",
                              {{QStringLiteral("FAlindi"), c.Alindi}, {QStringLiteral("FOnaylandi"), c.Onaylandi},
                               {QStringLiteral("FParcaliHazirlandi"), c.ParcaliHazirlandi}, {QStringLiteral("FSevkEdildi"), c.SevkEdildi},
                               {QStringLiteral("FHazirlandi"), c.Hazirlandi}, {QStringLiteral("FGoruldu"), c.Goruldu}}));
     }
-    if (is("CariSepetVer")) return answer(table(m_repo.customersByState(a.session(0), a.i32(1))));
+    if (is("CariSepetVer")) return answer(table(m_repo.reports.customersByState(a.session(0), a.i32(1))));
     if (is("DosyaIndir") || is("ParvenorVer")) {
-        const QByteArray pdf = m_repo.reportPdf(6, 0, {}, 0, 0);
+        const QByteArray pdf = m_repo.reports.reportPdf(6, 0, {}, 0, 0);
         return is("ParvenorVer") ? answer(stream(pdf)) : answer(stream(pdf), {{QStringLiteral("size"), double(pdf.size())}});
     }
     if (is("BelgeIndir") || is("BelgeIndir2")) {
-        const QByteArray pdf = m_repo.reportPdf(6, 0, {}, 0, 0);
+        const QByteArray pdf = m_repo.reports.reportPdf(6, 0, {}, 0, 0);
         return answer(stream(pdf), {{QStringLiteral("size"), double(pdf.size())}, {QStringLiteral("adi"), QStringLiteral("belge%1.pdf").arg(a.i32(0))}});
     }
-    if (is("KayanYaziGetir")) return answer(m_repo.tickerText());
+    if (is("KayanYaziGetir")) return answer(m_repo.site.tickerText());
     if (is("BannerResimVer")) {
-        const QByteArray gif = m_repo.bannerGif();
+        const QByteArray gif = m_repo.site.bannerGif();
         return answer(stream(gif), {{QStringLiteral("size"), double(gif.size())}});
     }
     if (is("RaporGetir")) {
-        const QByteArray pdf = m_repo.reportPdf(a.i32(0), a.i32(3), a.str(4), a.dbl(5), a.dbl(6));
+        const QByteArray pdf = m_repo.reports.reportPdf(a.i32(0), a.i32(3), a.str(4), a.dbl(5), a.dbl(6));
         return answer(stream(pdf), {{QStringLiteral("size"), double(pdf.size())}});
     }
     if (is("KurlariAl")) {
-        const auto [usd, eur] = m_repo.rates();
+        const auto [usd, eur] = m_repo.site.rates();
         return answer(1, {{QStringLiteral("usd"), usd}, {QStringLiteral("eur"), eur}});
     }
-    if (is("BalonGetir")) return answer(table(m_repo.badges(a.session(0))));
+    if (is("BalonGetir")) return answer(table(m_repo.site.badges(a.session(0))));
     if (is("BalonGetir2")) {
         Session s;
         s.CARINO = a.i32(0);
-        const Table t = m_repo.badges(s);
+        const Table t = m_repo.site.badges(s);
         return answer(1, {{QStringLiteral("sepet"), int(t->field(0)->intAt(0))}, {QStringLiteral("yenistok"), int(t->field(1)->intAt(0))},
                           {QStringLiteral("kampnayali"), int(t->field(2)->intAt(0))}, {QStringLiteral("duyuru"), int(t->field(3)->intAt(0))},
                           {QStringLiteral("Bakiye"), int(std::lround(t->field(4)->doubleAt(0)))},
-                          {QStringLiteral("dosya"), m_repo.files()->recordCount()}});
+                          {QStringLiteral("dosya"), m_repo.site.files()->recordCount()}});
     }
-    if (is("TumSiparislerVer")) return answer(table(m_repo.allOrdersOf(a.i32(0), a.i32(1))));
+    if (is("TumSiparislerVer")) return answer(table(m_repo.balances.allOrdersOf(a.i32(0), a.i32(1))));
     if (is("SepetSecimGuncelle")) {
-        m_repo.basketSelect(a.i32(0), a.i32(1));
+        m_repo.basket.basketSelect(a.i32(0), a.i32(1));
         return answer(QJsonValue());
     }
     if (is("MobilStokara") || is("MobilStokaraAdimli") || is("MobilStokaraGeri")) {
-        const Table t = m_repo.searchStock(a.str(0), a.session(1));
-        const QList<QVariantMap> all = m_repo.stockObjects(t);
+        const Table t = m_repo.stock.searchStock(a.str(0), a.session(1));
+        const QList<QVariantMap> all = m_repo.stock.stockObjects(t);
         int from = 0, count = int(all.size());
         if (is("MobilStokaraAdimli")) {
             from = std::max(0, a.i32(4));
@@ -371,19 +371,19 @@ MethodAnswer ServerMethods::run(const QString &method, const QJsonArray &params)
         return answer(listOf("mobilstokunit.TMobilStoklar", items));
     }
     if (is("MobilStokNoAra")) {
-        const Table t = m_repo.stockByNumber(a.i32(0), a.session(1));
-        const QList<QVariantMap> all = m_repo.stockObjects(t);
+        const Table t = m_repo.stock.stockByNumber(a.i32(0), a.session(1));
+        const QList<QVariantMap> all = m_repo.stock.stockObjects(t);
         return answer(all.isEmpty() ? QJsonValue() : QJsonValue(stockObject(all.first())));
     }
-    if (is("SepetMobilVer")) return answer(basketObjects(m_repo.basket(a.i32(0))));
+    if (is("SepetMobilVer")) return answer(basketObjects(m_repo.basket.basket(a.i32(0))));
     if (is("MailGonserCari") || is("MailGonserCariNormal")) {
         static const char *const labels[] = {"Firma Adı", "Adres 1", "Adres 2", "İlçe", "Şehir", "Telefon", "Fax", "Vergi Dairesi",
                                              "Vergi No", "Yetkili", "Kullanıcı Adı", "Şifre", "Mail", "Kargo/Ambar", "Konu"};
         const int n = is("MailGonserCariNormal") ? 15 : 14;
-        return answer(m_repo.queueMail(a.str(0), a.str(1), mailBody(a, 2, n, labels)));
+        return answer(m_repo.site.queueMail(a.str(0), a.str(1), mailBody(a, 2, n, labels)));
     }
     if (is("MobilCariBilgisiGetir")) {
-        const QVariantMap info = m_repo.customerInfo(a.i32(0), a.str(1));
+        const QVariantMap info = m_repo.accounts.customerInfo(a.i32(0), a.str(1));
         static const char *const fields[] = {"BILGISAYARID", "SEHIR", "FAX1", "SATICIMAIL", "SATICIADI", "CARIADI", "EMAIL",
                                              "VERGIDAIRESI", "YETKILI", "AltGrup", "TEL2", "SIFRE", "GSM", "TEL1", "ADRES2",
                                              "TLBORC", "TLALACAK", "ADRES1", "ULKE", "AnaGrup", "CARINO", "TLBAKIYE", "VERGINO",
@@ -397,30 +397,30 @@ MethodAnswer ServerMethods::run(const QString &method, const QJsonArray &params)
         }
         return answer(object("mobilstokunit.TMobilCariBilgisi", f));
     }
-    if (is("AcilisReklamAdet")) return answer(int(m_repo.openingScreens(true).size()));
+    if (is("AcilisReklamAdet")) return answer(int(m_repo.site.openingScreens(true).size()));
     if (is("AcilisREklamVer")) {
-        const auto screens = m_repo.openingScreens(true);
+        const auto screens = m_repo.site.openingScreens(true);
         const int i = a.i32(0);
         return answer(i >= 0 && i < screens.size() ? screenObject(screens[i]) : screenObject(OpeningScreen{}));
     }
     if (is("AcilisEkranlarVer") || is("AcilisEkranlarVer2")) {
         QJsonArray items;
-        for (const OpeningScreen &o : m_repo.openingScreens(false))
+        for (const OpeningScreen &o : m_repo.site.openingScreens(false))
             items.append(screenObject(o));
         if (is("AcilisEkranlarVer2"))
             return answer(object("mobilstokunit.TAcilisEkranlariki", {{QStringLiteral("FEkranlar"), items}}));
         return answer(listOf("mobilstokunit.TAcilisEkranlar", items));
     }
-    if (is("DepartmanlariGetir")) return answer(table(m_repo.departments()));
-    if (is("VarodeAra")) return answer(table(m_repo.searchGenuineList(a.str(0))));
-    if (is("DosyaListesi") || is("DosyaListesi2")) return answer(table(m_repo.files()));
-    if (is("AcilisEkranlariVerData")) return answer(table(m_repo.openingScreensTable()));
+    if (is("DepartmanlariGetir")) return answer(table(m_repo.stock.departments()));
+    if (is("VarodeAra")) return answer(table(m_repo.stock.searchGenuineList(a.str(0))));
+    if (is("DosyaListesi") || is("DosyaListesi2")) return answer(table(m_repo.site.files()));
+    if (is("AcilisEkranlariVerData")) return answer(table(m_repo.site.openingScreensTable()));
     if (is("SifremiUnuttum")) {
-        const QVariantMap info = m_repo.customerInfo(0, a.str(0));
+        const QVariantMap info = m_repo.accounts.customerInfo(0, a.str(0));
         const QString mail = info.value(QStringLiteral("MAIL")).toString();
         if (!info.contains(QStringLiteral("CARINO")) || mail.isEmpty())
             return answer(false, {{QStringLiteral("mailvarmi"), 0}});
-        m_repo.queueMail(a.str(0), QStringLiteral("Şifre Hatırlatma"), QStringLiteral("Kullanıcı: %1\nAdres: %2")
+        m_repo.site.queueMail(a.str(0), QStringLiteral("Şifre Hatırlatma"), QStringLiteral("Kullanıcı: %1\nAdres: %2")
                                                                           .arg(info.value(QStringLiteral("KULLANICIADI")).toString(), mail));
         return answer(true, {{QStringLiteral("mailvarmi"), 1}});
     }
@@ -428,15 +428,15 @@ MethodAnswer ServerMethods::run(const QString &method, const QJsonArray &params)
         // The mobile client sends its basket by its user's record number.
         Session s;
         s.Sirano = a.i32(0);
-        const Table u = m_repo.users();
+        const Table u = m_repo.identity.users();
         for (int r = 0; r < u->recordCount(); ++r)
             if (u->fieldByName(QStringLiteral("SIRANO"))->intAt(r) == s.Sirano)
                 s.CARINO = int(u->fieldByName(QStringLiteral("CARINO"))->intAt(r));
-        return answer(s.CARINO > 0 && m_repo.saveOrder(s, {s.CARINO, 1, 1, 1, s.Sirano, QStringLiteral("Mobil sipariş")}) ? 1 : 0);
+        return answer(s.CARINO > 0 && m_repo.basket.saveOrder(s, {s.CARINO, 1, 1, 1, s.Sirano, QStringLiteral("Mobil sipariş")}) ? 1 : 0);
     }
-    if (is("RaporAlinanSiparisler")) return answer(table(m_repo.ordersReport(a.session(0), a.dbl(1), a.dbl(2))));
-    if (is("RaporEnCokSatilanStoklar")) return answer(table(m_repo.bestSellers(a.session(0), a.dbl(1), a.dbl(2))));
-    if (is("CariDurumVer")) return answer(m_repo.accountState(a.i32(0)));
+    if (is("RaporAlinanSiparisler")) return answer(table(m_repo.reports.ordersReport(a.session(0), a.dbl(1), a.dbl(2))));
+    if (is("RaporEnCokSatilanStoklar")) return answer(table(m_repo.reports.bestSellers(a.session(0), a.dbl(1), a.dbl(2))));
+    if (is("CariDurumVer")) return answer(m_repo.accounts.accountState(a.i32(0)));
     throw RequestError("Bilinmeyen metot: " + method.toStdString());
 }
 

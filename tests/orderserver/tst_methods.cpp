@@ -34,7 +34,7 @@ private slots:
         m_db->migrate();
         seedDatabase(*m_db, SeedOptions{1500, 10, 40});
         m_repo = std::make_unique<Repository>(*m_db);
-        m_repo->registerComputer("PC-1", "BAYI");
+        m_repo->identity.registerComputer("PC-1", "BAYI");
         m_methods = std::make_unique<ServerMethods>(*m_repo);
     }
 
@@ -198,7 +198,7 @@ private slots:
         m_methods->call("SepetEkle", {session(2), 2, 9, "B9", "X", 4, 18, 50, 0, 1, 0});
         QVERIFY(m_methods->call("SiparisKaydet", {session(2), 2, 1, 1, "", 1, 1}).value("result").toBool());
         auto openLines = [&] {
-            auto t = m_repo->openBalances(2);
+            auto t = m_repo->balances.openBalances(2);
             QMap<int, std::pair<double, double>> m;  // line -> open quantity, price
             for (t->first(); !t->eof(); t->next())
                 m[int(t->fieldByName("STOKHAR_NO")->asInteger())] = {t->fieldByName("KALAN")->asFloat(), t->fieldByName("BIRIMFIYAT")->asFloat()};
