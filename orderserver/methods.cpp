@@ -280,6 +280,8 @@ MethodAnswer ServerMethods::run(const QString &method, const QJsonArray &params)
     if (is("SepetEkle") || is("SepetGuncelle")) {
         const Session s = a.session(0);
         BasketLineInput in{a.i32(1), a.i32(2), a.i32(9), a.str(3), a.str(4), a.dbl(5), a.dbl(6), a.dbl(7), a.dbl(8)};
+        if (is("SepetEkle"))
+            in.k = a.i32(10);
         return answer(is("SepetEkle") ? m_repo.basket.basketAdd(s, in) : m_repo.basket.basketUpdate(s, in, a.i32(10)));
     }
     if (is("SepetHepsiniSil")) return answer(m_repo.basket.basketClear(a.session(0)));
