@@ -97,12 +97,17 @@ private slots:
             return int(m.tur == shell::mtConfirmation ? shell::mrYes : shell::mrOk);
         });
         QFETCH_GLOBAL(QString, postgres);
-        if (m_server.state() != QProcess::NotRunning && postgres == m_pgSource) {
+        // Each case starts from an empty basket, also when the engine rows
+        // take turns on a database kept from an earlier case.
+        const auto bosalt = [this] {
             istemciyle([](TServerMethods1Client &c) {
                 auto s = std::make_unique<TSonucBilgisi>();
                 s->setCARINO(kCari);
                 c.SepetHepsiniSil(std::move(s));
             });
+        };
+        if (m_server.state() != QProcess::NotRunning && postgres == m_pgSource) {
+            bosalt();
             return;
         }
         if (m_server.state() != QProcess::NotRunning) {
@@ -122,6 +127,7 @@ private slots:
         m_port = testsupport::startServer(m_server, QStringLiteral(VARO_ORDERSERVER_BIN),
                                           pg.isEmpty() ? QStringList{"--db", file} : QStringList{"--postgres", pg}, &error);
         QVERIFY2(!m_port.isEmpty(), qPrintable(error));
+        bosalt();
     }
 
     void cleanupTestCase()
