@@ -1,6 +1,6 @@
 #include "basket/sepetdeposu.h"
 
-#include "app/shell/ortak.h"
+#include "shell/ortak.h"
 #include "protocol/dataset.h"
 
 namespace varo::sepet {

@@ -1,8 +1,8 @@
 #include "basket/sepetsekmesi.h"
 
-#include "app/shell/cerceve.h"
-#include "app/shell/mesajkutusu.h"
-#include "app/shell/ortak.h"
+#include "shell/cerceve.h"
+#include "shell/mesajkutusu.h"
+#include "shell/ortak.h"
 #include "basket/sepetdeposu.h"
 #include "basket/siparisonay.h"
 #include "grid/gridview.h"

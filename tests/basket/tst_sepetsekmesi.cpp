@@ -1,5 +1,5 @@
-#include "app/shell/cerceve.h"
-#include "app/shell/mesajkutusu.h"
+#include "shell/cerceve.h"
+#include "shell/mesajkutusu.h"
 #include "basket/sepetdeposu.h"
 #include "basket/sepetsekmesi.h"
 #include "basket/siparisonay.h"
