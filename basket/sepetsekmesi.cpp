@@ -101,7 +101,7 @@ int TRadioGroup::secilenId() const
 
 namespace {
 
-QList<GridColumn> sepetKolonlari()
+QList<GridColumn> sepetKolonlari(std::function<void(int, const QVariant &)> secimDegisti)
 {
     const auto sayi = [](const char *alan, const char *baslik, int agirlik = 1) {
         return col(QString::fromLatin1(alan), QString::fromUtf8(baslik), agirlik).right();
@@ -110,7 +110,9 @@ QList<GridColumn> sepetKolonlari()
         return col(QString::fromLatin1(alan), QString::fromUtf8(baslik), agirlik);
     };
     return {
-        yazi("SEC", "Seç").checkBox(1, 0).hiddenNotOffered(),
+        // Shown, so that a line can be left out of the order and the totals
+        // (a click on the box, or a double click on the cell).
+        yazi("SEC", "Seç").checkBox(1, 0, std::move(secimDegisti)).centred(),
         yazi("VERILISTARIHI", "Sipariş Tarihi"),
         yazi("SIRANO", "", 0).hiddenNotOffered(),
         yazi("SIPARISNO", "Sipariş No", 0).hidden(),
@@ -215,7 +217,11 @@ void SepetSekmesi::izgaraKur()
     cxGridDBTableView1 = new GridView(sayfa);
     auto *g = cxGridDBTableView1;
     g->setObjectName(QStringLiteral("cxGridDBTableView1"));
-    g->setColumns(sepetKolonlari());
+    g->setColumns(sepetKolonlari([this](int satir, const QVariant &deger) {
+        if (!sepet()->moveTo(satir))
+            return;
+        secimiYaz(deger.toInt() == 1 ? 1 : 0);
+    }));
     g->setSummaries({{QStringLiteral("VERILISTARIHI"), SummaryKind::Count},
                      {QStringLiteral("MIKTAR"), SummaryKind::Sum},
                      {QStringLiteral("NETTUTAR"), SummaryKind::Sum}});
@@ -404,11 +410,16 @@ void SepetSekmesi::Deitir1Click()
             shell::Bildir(QStringLiteral("Satır değiştirme bu pencerede kullanılamıyor."), shell::mtError);
         return;
     }
-    Field *sec = sepet()->fieldByName(QStringLiteral("SEC"));
-    const int yeni = sec->asInteger() == 0 ? 1 : 0;
-    sepet()->edit();
-    sec->setValue(yeni);
-    sepet()->post();
+    secimiYaz(sepet()->fieldByName(QStringLiteral("SEC"))->asInteger() == 0 ? 1 : 0);
+}
+
+void SepetSekmesi::secimiYaz(int yeni)
+{
+    DataSet *s = sepet();
+    const int sirano = int(s->fieldByName(QStringLiteral("SIRANO"))->asInteger());
+    s->edit();
+    s->fieldByName(QStringLiteral("SEC"))->setValue(yeni);
+    s->post();
     SepetSecimiGonder(sirano, yeni);
     SepetToplamlariHesapla();
 }

@@ -162,6 +162,8 @@ private:
     void yenilendi(int satirSayisi);
     void hepsiniSec(int deger);
     bool odakliSatiraGit(int &sirano);
+    // The current line's selection: stored, sent, totals recomputed.
+    void secimiYaz(int yeni);
 
     SepetSunucusu m_sunucu;
     SepetIslemleri m_islem;

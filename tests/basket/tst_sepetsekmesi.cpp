@@ -224,8 +224,7 @@ private slots:
         QCOMPARE(d.sekme->teslimbox->secilenMetin(), QStringLiteral("Gönderilsin"));
         QCOMPARE(d.sekme->boxkargo->sayi(), 2);
         QCOMPARE(d.sekme->boxkargo->ItemIndex(), -1);
-        QVERIFY(!d.sekme->cxGridDBTableView1->isColumnVisible(QStringLiteral("SEC")));
-        QVERIFY(!d.sekme->cxGridDBTableView1->isColumnCustomizable(QStringLiteral("SEC")));
+        QVERIFY(d.sekme->cxGridDBTableView1->isColumnVisible(QStringLiteral("SEC")));
         QVERIFY(!d.sekme->panelsec->isVisibleTo(&d.pencere));
     }
 
@@ -284,7 +283,6 @@ private slots:
         d.pencere.show();
         d.sekme->ssepetShow();
         auto *g = d.sekme->cxGridDBTableView1;
-        g->setColumnVisible(QStringLiteral("SEC"), true);
         g->setFocusedRow(1);
         g->table()->setCurrentIndex(g->model()->index(1, g->columnIndex(kolon)));
         d.sekme->Deitir1Click();
@@ -297,6 +295,20 @@ private slots:
         QCOMPARE(d.sekme->aratoplaml->text(), QStringLiteral("100,00"));
         QCOMPARE(d.sekme->geneltoplaml->text(), QStringLiteral("106,20"));
         QVERIFY(mesajlar.isEmpty());
+    }
+
+    // A click on the box of a line: sent, totals follow, the other line kept.
+    void kutuyaTiklama()
+    {
+        Duzen d(ikiSatir());
+        d.sekme->ssepetShow();
+        auto *g = d.sekme->cxGridDBTableView1;
+        const QModelIndex kutu = g->model()->index(0, g->columnIndex(QStringLiteral("SEC")));
+        QVERIFY(g->model()->flags(kutu) & Qt::ItemIsUserCheckable);
+        QVERIFY(g->model()->setData(kutu, Qt::Unchecked, Qt::CheckStateRole));
+        QCOMPARE(d.sunucu.cagrilar.filter(QStringLiteral("SepetSecimGuncelle")), QStringList{"SepetSecimGuncelle 11 0"});
+        QCOMPARE(d.sekme->aratoplaml->text(), QStringLiteral("50,00"));
+        QCOMPARE(d.sekme->sepet()->fieldByName(QStringLiteral("SEC"))->intAt(1), 1);
     }
 
     void hepsiniSecKaldir()
@@ -533,7 +545,6 @@ private slots:
         QVERIFY2(metin.contains(QStringLiteral("<sheetData")), "no sheet in the file");
         for (const char *beklenen : {"Barkod", "Stok Açıklama", "Net Tutar", "B1", "BALATA"})
             QVERIFY2(metin.contains(QString::fromUtf8(beklenen)), beklenen);
-        QVERIFY(!metin.contains(QStringLiteral("Seç")));
     }
 };
 

@@ -262,7 +262,6 @@ private slots:
         const int digeri = 1 - kampanyaSatiri;
         const QString digerSira = sekme.cxGridDBTableView1->value(digeri, QStringLiteral("SIRANO")).toString();
         auto *g = sekme.cxGridDBTableView1;
-        g->setColumnVisible(QStringLiteral("SEC"), true);
         g->setFocusedRow(digeri);
         g->table()->setCurrentIndex(g->model()->index(digeri, g->columnIndex(QStringLiteral("SEC"))));
         sekme.Deitir1Click();
