@@ -1,0 +1,488 @@
+// What a dealer waits for: the real client, offscreen, against the real order
+// server on loopback with a large catalogue (VARO_BENCH_ITEMS, default
+// 1,000,000; the database is kept in the temp folder between runs). Each
+// journey is timed from the user's action to the first paint that shows its
+// result, and beside it, in the same rounds, the bare server calls the
+// journey makes, through the method client on a new connection each.
+//
+// Adding a journey: write a function `void name(benchmark::State &, Yolculuk &)`
+// that times one round per iteration with `Yolculuk::olc` (or its own
+// QElapsedTimer) and reports with `Sureler::yaz`, then add a line to
+// kYolculuklar at the bottom. The harness gives a logged-in main window, the
+// server's port, modal-window driving and paint waiting.
+#include "app/identity/identity.h"
+#include "app/mainwindow/form1.h"
+#include "app/mainwindow/sunucubaglari.h"
+#include "app/shell/arkaplan.h"
+#include "app/shell/cerceve.h"
+#include "app/shell/mesajkutusu.h"
+#include "catalogue/altpaneller.h"
+#include "catalogue/katalog.h"
+#include "catalogue/stoksekmesi.h"
+#include "grid/columnrules.h"
+#include "grid/gridview.h"
+#include "protocol/dataset.h"
+#include "protocol/transferobjects.h"
+#include "server/connection.h"
+#include "server/servermethods1client.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSpinBox>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThreadPool>
+#include <QTimer>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+namespace {
+
+using varo::mainwindow::TForm1;
+
+int itemCount() { return qEnvironmentVariableIsSet("VARO_BENCH_ITEMS") ? qEnvironmentVariableIntValue("VARO_BENCH_ITEMS") : 1000000; }
+
+// --- timing helpers ----------------------------------------------------------
+
+// Milliseconds of each round of one measured thing; reports median and p90.
+struct Sureler {
+    std::vector<double> ms;
+    void ekle(double v) { ms.push_back(v); }
+    double yuzdelik(int p) const
+    {
+        if (ms.empty())
+            return 0;
+        std::vector<double> s = ms;
+        std::sort(s.begin(), s.end());
+        return s[std::min(s.size() - 1, s.size() * std::size_t(p) / 100)];
+    }
+    void yaz(benchmark::State &state, const std::string &ad) const
+    {
+        state.counters[ad + "_p50_ms"] = yuzdelik(50);
+        state.counters[ad + "_p90_ms"] = yuzdelik(90);
+    }
+};
+
+double msSince(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
+
+// Runs the event loop until `kosul` holds or `ms` pass; false on timeout.
+bool bekle(const std::function<bool()> &kosul, int ms = 30000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!kosul()) {
+        if (t.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+    }
+    return true;
+}
+
+// Notes the moment a widget has been painted while a condition held: the
+// paint event is seen before the widget draws, so the time is taken once the
+// event loop is back, after the window's whole repaint was flushed.
+class BoyamaBekcisi : public QObject {
+public:
+    BoyamaBekcisi(QWidget *w, std::function<bool()> kosul) : m_w(w), m_kosul(std::move(kosul))
+    {
+        m_w->installEventFilter(this);
+    }
+    ~BoyamaBekcisi() override
+    {
+        if (m_w)
+            m_w->removeEventFilter(this);
+    }
+    bool boyandi() const { return m_bitti; }
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (o == m_w && e->type() == QEvent::Paint && !m_goruldu && m_kosul()) {
+            m_goruldu = true;
+            QMetaObject::invokeMethod(this, [this] { m_bitti = true; }, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_w;
+    std::function<bool()> m_kosul;
+    bool m_goruldu = false;
+    bool m_bitti = false;
+};
+
+// Hands each modal window that comes up, once, to the action for its
+// objectName; windows without an action are left alone.
+class ModalSurucu : public QObject {
+public:
+    QHash<QString, std::function<void(QWidget *)>> eylemler;
+    ModalSurucu()
+    {
+        connect(&m_zaman, &QTimer::timeout, this, [this] {
+            QWidget *w = QApplication::activeModalWidget();
+            if (!w || m_yapildi.contains(w) || !w->isVisible())
+                return;
+            m_yapildi << w;
+            if (auto a = eylemler.value(w->objectName()))
+                a(w);
+        });
+        m_zaman.start(2);
+    }
+
+private:
+    QTimer m_zaman;
+    QList<QPointer<QWidget>> m_yapildi;
+};
+
+template <class T>
+T *cocuk(QObject *w, const char *ad)
+{
+    T *c = w->findChild<T *>(QLatin1String(ad));
+    if (!c)
+        qFatal("bench_journey: no %s in %s", ad, qPrintable(w->objectName()));
+    return c;
+}
+
+// --- the server --------------------------------------------------------------
+
+// The order server program on a catalogue of itemCount() items, this
+// computer registered for the demo dealer.
+class Sunucu {
+public:
+    ~Sunucu() { durdur(); }
+    QString port;
+    QString dbFile;
+
+    bool baslat()
+    {
+        dbFile = QDir::tempPath() + QStringLiteral("/varo-bench-journey-%1.db").arg(itemCount());
+        const QString bin = qEnvironmentVariable("VARO_BENCH_SERVER_BIN", QStringLiteral(VARO_ORDERSERVER_BIN));
+        const auto calistir = [&](const QStringList &args) {
+            QProcess p;
+            p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            p.start(bin, args);
+            return p.waitForFinished(-1) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+        };
+        if (!QFile::exists(dbFile))
+            std::fprintf(stderr, "bench_journey: building a %d-item catalogue in %s (once)\n", itemCount(), qPrintable(dbFile));
+        if (!calistir({"seed", "--db", dbFile, "--items", QString::number(itemCount()), "--if-empty"}))
+            return false;
+        if (!calistir({"register", "--db", dbFile, "--computer-id", varo::identity::BilgisayarIdAl(), "--user", "BAYI"}))
+            return false;
+        sepetiBosalt();
+        m_p.setProcessChannelMode(QProcess::SeparateChannels);
+        m_p.start(bin, {"serve", "--db", dbFile, "--port", "0", "--http-port", "0"});
+        if (!m_p.waitForStarted())
+            return false;
+        QByteArray out;
+        const QRegularExpression re(QStringLiteral("methods on port (\\d+)"));
+        for (int i = 0; i < 600 && !re.match(QString::fromUtf8(out)).hasMatch(); ++i) {
+            m_p.waitForReadyRead(200);
+            out += m_p.readAllStandardOutput();
+        }
+        port = re.match(QString::fromUtf8(out)).captured(1);
+        return !port.isEmpty();
+    }
+
+    // Rounds of earlier runs would make every basket reload longer.
+    void sepetiBosalt()
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench_journey"));
+            db.setDatabaseName(dbFile);
+            if (db.open())
+                QSqlQuery(QStringLiteral("DELETE FROM sepet"), db).exec();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("bench_journey"));
+    }
+
+    void durdur()
+    {
+        if (m_p.state() == QProcess::NotRunning)
+            return;
+        ::kill(pid_t(m_p.processId()), SIGTERM);
+        m_p.waitForFinished(20000);
+    }
+
+private:
+    QProcess m_p;
+};
+
+// --- the client --------------------------------------------------------------
+
+// The program's own wiring, as its entry sets it up before the window.
+void programBaglariniKur()
+{
+    auto &kancalar = varo::mainwindow::form1Kancalari();
+    kancalar.kurulumlar.push_back([](TForm1 &f) {
+        varo::katalog::durumAciklamasiKur(f.Panel3);
+        varo::katalog::kayanPanelKur(f.Panel5);
+        const varo::katalog::KatalogYeri yer{&f, f.Panel2Duzeni, f.sPageControl1, f.sstoklistesi, f.syeniler,
+                                             f.skampanyali, f.sTabSheetduyuru, f.ssepet, f.sTabSheet2, f.gifstokara,
+                                             f.gifyeniler, f.gifkampanyali, f.gifduyuru, f.gifvaroara};
+        new varo::katalog::Katalog(yer, varo::mainwindow::katalogSunucusuVer(f),
+                                   [&f] { return varo::mainwindow::katalogOturumu(f); }, &f);
+    });
+    kancalar.kolonAyarla = [](TForm1 &f, const varo::mainwindow::MusteriAyari &) {
+        varo::applyColumnRules(varo::loginColumnRules(), {f.sbilgi.MusteriTipi(), f.sbilgi.carikod()}, &f);
+    };
+    kancalar.stokAra = [](TForm1 &f, const QString &t) {
+        if (auto *k = f.findChild<varo::katalog::Katalog *>())
+            k->stokSekmesi->metniAra(t);
+    };
+    kancalar.kayanYaziYukle = [](TForm1 &f, const QString &t) { varo::katalog::KayanYaziGoster(&f, t); };
+    varo::mainwindow::sunucuBaglariniKur(kancalar);
+}
+
+// A session record as the login leaves it, for the bare calls.
+std::unique_ptr<TSonucBilgisi> oturumKopyasi(const TForm1 &f)
+{
+    auto s = std::make_unique<TSonucBilgisi>();
+    s->Kopyala(f.sbilgi);
+    return s;
+}
+
+// The harness journeys work with: the server, and the main window after a
+// login as the demo dealer.
+class Yolculuk {
+public:
+    Sunucu sunucu;
+    std::unique_ptr<TForm1> pencere;
+    QStringList mesajlar;  // notices the program would have shown
+
+    bool hazirla()
+    {
+        if (!sunucu.baslat())
+            return false;
+        qputenv("VARO_SERVER_HOST", "127.0.0.1");
+        qputenv("VARO_SERVER_PORT", sunucu.port.toUtf8());
+        // Message boxes are noted, not shown: a modal box would stop the round.
+        varo::shell::setMesajSunucu([this](const varo::shell::MesajIstegi &m) {
+            std::fprintf(stderr, "bench_journey: message: %s\n", qPrintable(m.metin));
+            mesajlar << m.metin;
+            return int(varo::shell::mrOk);
+        });
+        programBaglariniKur();
+        return true;
+    }
+
+    // Opens a new main window and logs in through its dialog. Returns the
+    // milliseconds from the click on "Giriş" to the painted window with its
+    // header filled; the window stays open in `pencere`.
+    double girisYap(const QString &ad = QStringLiteral("BAYI"), const QString &sifre = QStringLiteral("BAYI123"))
+    {
+        kapat();
+        pencere = std::make_unique<TForm1>();
+        TForm1 &f = *pencere;
+        QElapsedTimer t;
+        ModalSurucu surucu;
+        surucu.eylemler.insert(QStringLiteral("girisform"), [&](QWidget *w) {
+            cocuk<QLineEdit>(w, "adi")->setText(ad);
+            cocuk<QLineEdit>(w, "sifre")->setText(sifre);
+            cocuk<QCheckBox>(w, "benihatirla")->setChecked(false);
+            t.start();
+            cocuk<QPushButton>(w, "Button1")->click();
+        });
+        BoyamaBekcisi boya(f.kullanicilbl, [&f] { return f.isVisible() && !f.kullanicilbl->text().isEmpty(); });
+        f.FormCreate();
+        f.resize(1600, 1000);
+        f.show();
+        if (!bekle([&] { return boya.boyandi(); }))
+            qFatal("bench_journey: the main window was not painted after the login");
+        return msSince(t);
+    }
+
+    void kapat()
+    {
+        if (!pencere)
+            return;
+        // The start-up task may still be on the pool, waiting for the UI
+        // thread to show a step; let it end first.
+        bekle([] { return varo::shell::ortakHavuz()->activeThreadCount() == 0; });
+        QCoreApplication::processEvents();
+        pencere.reset();
+    }
+
+    varo::katalog::Katalog &katalog() { return *pencere->findChild<varo::katalog::Katalog *>(); }
+
+    // A method client on a new connection, as the program's calls open one.
+    template <class F>
+    auto cagir(F &&f)
+    {
+        varo::Connection c;
+        c.HostName = QStringLiteral("127.0.0.1");
+        c.Port = sunucu.port;
+        c.Open();
+        TServerMethods1Client client(c);
+        return f(client);
+    }
+
+    // Milliseconds one bare call takes (connection included).
+    template <class F>
+    double olc(F &&f)
+    {
+        QElapsedTimer t;
+        t.start();
+        cagir(std::forward<F>(f));
+        return msSince(t);
+    }
+};
+
+Yolculuk *g_yolculuk = nullptr;
+
+// --- journeys ----------------------------------------------------------------
+
+// Login click -> the main window painted with its header filled, beside the
+// login's server call.
+void girisYolculugu(benchmark::State &state, Yolculuk &y)
+{
+    Sureler yolculuk, cagri;
+    for (auto _ : state) {
+        yolculuk.ekle(y.girisYap());
+        const QString id = varo::identity::BilgisayarIdAl();
+        cagri.ekle(y.olc([&](TServerMethods1Client &c) { return c.BuyukGetir(id) != nullptr; }));
+    }
+    yolculuk.yaz(state, "journey");
+    cagri.yaz(state, "BuyukGetir");
+    state.counters["goal_ms"] = 300 + cagri.yuzdelik(50);
+}
+
+// The text of the search journey: about 400 rows on the demo catalogue.
+QString aramaMetni() { return qEnvironmentVariable("VARO_BENCH_JOURNEY_TEXT", QStringLiteral("BP10")); }
+
+// Enter in the search box -> the result rows painted, beside a bare
+// StokAraVaro call with the same text.
+void aramaYolculugu(benchmark::State &state, Yolculuk &y)
+{
+    if (!y.pencere)
+        y.girisYap();
+    auto &s = *y.katalog().stokSekmesi;
+    varo::GridView *g = s.cxGrid1DBTableView1;
+    const QString metin = aramaMetni();
+    Sureler yolculuk, cagri;
+    int satir = 0;
+    for (auto _ : state) {
+        s.araedit->setText(metin);
+        bool bitti = false;
+        auto baglanti = QObject::connect(&s, &varo::katalog::StokSekmesi::aramaBitti, [&] { bitti = true; });
+        BoyamaBekcisi boya(g->table()->viewport(), [&] { return bitti && g->rowCount() > 0; });
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QElapsedTimer t;
+        t.start();
+        QCoreApplication::sendEvent(s.araedit, &enter);
+        if (!bekle([&] { return boya.boyandi(); }))
+            qFatal("bench_journey: no rows painted after the search");
+        yolculuk.ekle(msSince(t));
+        QObject::disconnect(baglanti);
+        satir = g->rowCount();
+        cagri.ekle(y.olc([&](TServerMethods1Client &c) { return c.StokAraVaro(metin, oturumKopyasi(*y.pencere))->recordCount(); }));
+    }
+    yolculuk.yaz(state, "journey");
+    cagri.yaz(state, "StokAraVaro");
+    state.counters["rows"] = satir;
+    state.counters["goal_ms"] = 2 * cagri.yuzdelik(50) + 16;
+}
+
+// "Sipariş ekle" in the add-to-basket dialog -> the basket tab's badge
+// painted with the new count, beside bare SepetEkle and SepetVer calls.
+void sepeteEkleYolculugu(benchmark::State &state, Yolculuk &y)
+{
+    if (!y.pencere)
+        y.girisYap();
+    TForm1 &f = *y.pencere;
+    auto &s = *y.katalog().stokSekmesi;
+    varo::GridView *g = s.cxGrid1DBTableView1;
+    if (g->rowCount() == 0) {
+        s.metniAra(aramaMetni());
+        bekle([&] { return !s.aramaSuruyor() && g->rowCount() > 0; });
+    }
+    QWidget *sekmeler = f.sPageControl1->tabBar();
+    Sureler yolculuk, ekle, sepet;
+    int satir = 0;
+    for (auto _ : state) {
+        // Each round another item, so the dialog adds instead of changing a line.
+        g->setFocusedRow(satir++ % g->rowCount());
+        const int once = f.ssepet->BagTag();
+        QElapsedTimer t;
+        ModalSurucu surucu;
+        bool tiklandi = false;
+        surucu.eylemler.insert(QStringLiteral("Tstokayarinti"), [&](QWidget *w) {
+            t.start();
+            tiklandi = true;
+            cocuk<QPushButton>(w, "ParcaliTus1")->click();
+        });
+        BoyamaBekcisi boya(sekmeler, [&] { return tiklandi && f.ssepet->BagTag() != once; });
+        // The dialog is modal: the round goes on inside its event loop.
+        QTimer::singleShot(0, &s, [&s] { s.cxGrid1DBTableView1DblClick(); });
+        if (!bekle([&] { return boya.boyandi(); }))
+            qFatal("bench_journey: the basket badge was not painted after adding");
+        yolculuk.ekle(msSince(t));
+        const int stokno = g->focusedValue(QStringLiteral("STOK_STOKNO")).toInt();
+        const int carino = f.sbilgi.CARINO();
+        ekle.ekle(y.olc([&](TServerMethods1Client &c) {
+            return c.SepetEkle(oturumKopyasi(f), carino, stokno, QStringLiteral("BENCH"), QStringLiteral("BENCH"), 1, 18, 1, 0, 0, 0);
+        }));
+        sepet.ekle(y.olc([&](TServerMethods1Client &c) { return c.SepetVer(carino)->recordCount(); }));
+    }
+    yolculuk.yaz(state, "journey");
+    ekle.yaz(state, "SepetEkle");
+    sepet.yaz(state, "SepetVer");
+    state.counters["goal_ms"] = 2 * (ekle.yuzdelik(50) + sepet.yuzdelik(50)) + 16;
+}
+
+struct YolculukKaydi {
+    const char *ad;
+    void (*govde)(benchmark::State &, Yolculuk &);
+    int tur;
+};
+const YolculukKaydi kYolculuklar[] = {
+    {"journey/login", girisYolculugu, 20},
+    {"journey/search", aramaYolculugu, 100},
+    {"journey/add-to-basket", sepeteEkleYolculugu, 50},
+};
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The login's remembered settings go to a home of the run's own.
+    QTemporaryDir ev;
+    qputenv("HOME", ev.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", ev.filePath(QStringLiteral("config")).toUtf8());
+    qputenv("XDG_DATA_HOME", ev.filePath(QStringLiteral("data")).toUtf8());
+    QApplication app(argc, argv);
+    Yolculuk y;
+    if (!y.hazirla()) {
+        std::fprintf(stderr, "bench_journey: the order server did not start\n");
+        return 1;
+    }
+    g_yolculuk = &y;
+    for (const YolculukKaydi &k : kYolculuklar)
+        benchmark::RegisterBenchmark(k.ad, [&k](benchmark::State &s) { k.govde(s, *g_yolculuk); })
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(k.tur);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    y.kapat();
+    y.sunucu.durdur();
+    return 0;
+}
