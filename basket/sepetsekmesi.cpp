@@ -254,7 +254,7 @@ void SepetSekmesi::izgaraKur()
     connect(g->table(), &QWidget::customContextMenuRequested, this, [this](const QPoint &p) {
         PopupMenu1->popup(cxGridDBTableView1->table()->viewport()->mapToGlobal(p));
     });
-    connect(g, &GridView::rowDoubleClicked, this, [this](int) { Deitir1Click(); });
+    connect(g, &GridView::rowDoubleClicked, this, [this](int) { cxGridDBTableView1DblClick(); });
     connect(g, &GridView::resized, this, [this] {
         if (cxGridDBTableView1->isEnabled())
             SepetKolonGenislikleri();
@@ -400,25 +400,44 @@ bool SepetSekmesi::odakliSatiraGit(int &sirano)
 
 void SepetSekmesi::Deitir1Click()
 {
+    // The popup item always means the line itself, whichever cell is focused.
+    int sirano = 0;
+    if (!odakliSatiraGit(sirano))
+        return;
+    satiriDegistir(sirano);
+}
+
+void SepetSekmesi::satiriDegistir(int sirano)
+{
+    if (m_islem.sepetSatiriDegistir)
+        m_islem.sepetSatiriDegistir(sirano);
+    else
+        shell::Bildir(QStringLiteral("Satır değiştirme bu pencerede kullanılamıyor."), shell::mtError);
+}
+
+void SepetSekmesi::cxGridDBTableView1DblClick()
+{
     int sirano = 0;
     if (!odakliSatiraGit(sirano))
         return;
     if (cxGridDBTableView1->focusedColumnCaption() != QStringLiteral("Seç")) {
-        if (m_islem.sepetSatiriDegistir)
-            m_islem.sepetSatiriDegistir(sirano);
-        else
-            shell::Bildir(QStringLiteral("Satır değiştirme bu pencerede kullanılamıyor."), shell::mtError);
+        satiriDegistir(sirano);
         return;
     }
-    secimiYaz(sepet()->fieldByName(QStringLiteral("SEC"))->asInteger() == 0 ? 1 : 0);
+    if (const Field *sec = sepet()->findField(QStringLiteral("SEC")))
+        secimiYaz(sec->asInteger() == 0 ? 1 : 0);
 }
 
 void SepetSekmesi::secimiYaz(int yeni)
 {
     DataSet *s = sepet();
-    const int sirano = int(s->fieldByName(QStringLiteral("SIRANO"))->asInteger());
+    Field *sec = s->findField(QStringLiteral("SEC"));
+    Field *sira = s->findField(QStringLiteral("SIRANO"));
+    if (!sec || !sira)
+        return;
+    const int sirano = int(sira->asInteger());
     s->edit();
-    s->fieldByName(QStringLiteral("SEC"))->setValue(yeni);
+    sec->setValue(yeni);
     s->post();
     SepetSecimiGonder(sirano, yeni);
     SepetToplamlariHesapla();

@@ -134,7 +134,10 @@ public:
     bool SepetiYenile();
     void SepetToplamlariHesapla();
     void SepetKolonGenislikleri();
+    // Popup "Satır Değiştir": the change dialog for the focused line.
     void Deitir1Click();
+    // Double click: on "Seç" the line's selection flips, elsewhere the change dialog.
+    void cxGridDBTableView1DblClick();
     void SatrSil1Click();
     void HepsiniSil1Click();
     void Button4Click() { hepsiniSec(1); }
@@ -164,6 +167,7 @@ private:
     bool odakliSatiraGit(int &sirano);
     // The current line's selection: stored, sent, totals recomputed.
     void secimiYaz(int yeni);
+    void satiriDegistir(int sirano);
 
     SepetSunucusu m_sunucu;
     SepetIslemleri m_islem;

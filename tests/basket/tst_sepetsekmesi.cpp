@@ -285,7 +285,11 @@ private slots:
         auto *g = d.sekme->cxGridDBTableView1;
         g->setFocusedRow(1);
         g->table()->setCurrentIndex(g->model()->index(1, g->columnIndex(kolon)));
+        // The popup item changes the line from any cell, "Seç" included.
         d.sekme->Deitir1Click();
+        QCOMPARE(d.degistirilen, QList<int>{12});
+        d.degistirilen.clear();
+        d.sekme->cxGridDBTableView1DblClick();
         if (kolon != QLatin1String("SEC")) {
             QCOMPARE(d.degistirilen, QList<int>{12});
             return;

@@ -264,7 +264,7 @@ private slots:
         auto *g = sekme.cxGridDBTableView1;
         g->setFocusedRow(digeri);
         g->table()->setCurrentIndex(g->model()->index(digeri, g->columnIndex(QStringLiteral("SEC"))));
-        sekme.Deitir1Click();
+        sekme.cxGridDBTableView1DblClick();
         const double netSecili = g->value(kampanyaSatiri, QStringLiteral("NETTUTAR")).toDouble();
         QCOMPARE(sekme.toplam().araToplam, netSecili);
 
