@@ -64,6 +64,14 @@ void TRadioGroup::ekle(const QString &metin, int id)
 
 int TRadioGroup::sayi() const { return int(m_idler.size()); }
 
+QList<QPair<QString, int>> TRadioGroup::ogeler() const
+{
+    QList<QPair<QString, int>> l;
+    for (int i = 0; i < sayi(); ++i)
+        l.append({metin(i), m_idler[i]});
+    return l;
+}
+
 int TRadioGroup::ItemIndex() const { return m_grup->checkedId(); }
 
 void TRadioGroup::setItemIndex(int i)
@@ -532,14 +540,20 @@ void SepetSekmesi::TeslimKargoYukle()
         shell::Bildir(cagriHatasiMetni(std::current_exception()), shell::mtError);
         return;
     }
+    // The lists rarely change: the same items are kept and only their choice
+    // is reset, which spares the panel a new layout each time the tab shows.
     const auto doldur = [](TRadioGroup *kutu, DataSet &d) {
-        kutu->temizle();
-        if (!d.isActive() || d.fieldCount() < 2)
+        QList<QPair<QString, int>> ogeler;
+        if (d.isActive() && d.fieldCount() >= 2)
+            for (int r = 0; r < d.recordCount(); ++r)
+                ogeler.append({d.field(1)->stringAt(r), int(d.field(0)->intAt(r))});
+        if (kutu->ogeler() == ogeler) {
+            kutu->setItemIndex(-1);
             return;
-        Field *id = d.field(0);
-        Field *ad = d.field(1);
-        for (int r = 0; r < d.recordCount(); ++r)
-            kutu->ekle(ad->stringAt(r), int(id->intAt(r)));
+        }
+        kutu->temizle();
+        for (const auto &[metin, id] : ogeler)
+            kutu->ekle(metin, id);
     };
     doldur(teslimbox, teslim);
     teslimbox->setItemIndex(teslimOnSecimi(teslimbox->sayi()));

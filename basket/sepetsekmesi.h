@@ -39,6 +39,7 @@ public:
     void temizle();
     void ekle(const QString &metin, int id);
     int sayi() const;
+    QList<QPair<QString, int>> ogeler() const;  // text and id of each item
     int ItemIndex() const;  // -1 when nothing is selected
     void setItemIndex(int i);
     QString secilenMetin() const;

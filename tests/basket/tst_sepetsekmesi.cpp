@@ -243,6 +243,13 @@ private slots:
         d.sunucu.teslimSayisi = modSayisi;
         d.sekme->ssepetShow();
         QTEST(d.sekme->teslimbox->ItemIndex(), "secilen");
+        // Shown again: the choices start over, the cargo type has to be picked again.
+        d.sekme->teslimbox->setItemIndex(0);
+        d.sekme->boxkargo->setItemIndex(1);
+        d.sekme->ssepetShow();
+        QTEST(d.sekme->teslimbox->ItemIndex(), "secilen");
+        QCOMPARE(d.sekme->boxkargo->ItemIndex(), -1);
+        QCOMPARE(d.sekme->teslimbox->sayi(), modSayisi);
     }
 
     // Another cargo type clears the warning and the carrier choice; a
