@@ -1,5 +1,6 @@
 #include "basket/sepetdeposu.h"
 
+#include "shell/ortak.h"
 #include "protocol/dataset.h"
 
 namespace varo::sepet {
@@ -24,6 +25,7 @@ bool SepetDeposu::SepetiYenile()
     // that must not pass for an empty basket.
     if (!yeni.isActive())
         return false;
+    shell::ParaFormatiUygula(&yeni);
     sepet->copyFrom(yeni);
     emit yenilendi(sepet->recordCount());
     return true;

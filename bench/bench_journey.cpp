@@ -12,11 +12,10 @@
 // server's port, modal-window driving and paint waiting.
 #include "app/identity/identity.h"
 #include "app/mainwindow/form1.h"
-#include "app/mainwindow/sunucubaglari.h"
-#include "app/shell/arkaplan.h"
-#include "app/shell/cerceve.h"
-#include "app/shell/mesajkutusu.h"
-#include "catalogue/altpaneller.h"
+#include "app/mainwindow/kablolama.h"
+#include "basket/sepetdeposu.h"
+#include "basket/sepetsekmesi.h"
+#include "basket/siparisonay.h"
 #include "catalogue/katalog.h"
 #include "catalogue/stoksekmesi.h"
 #include "grid/columnrules.h"
@@ -25,11 +24,16 @@
 #include "protocol/transferobjects.h"
 #include "server/connection.h"
 #include "server/servermethods1client.h"
+#include "shell/arkaplan.h"
+#include "shell/cerceve.h"
+#include "shell/mesajkutusu.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QPlainTextEdit>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QKeyEvent>
@@ -226,30 +230,6 @@ private:
 
 // --- the client --------------------------------------------------------------
 
-// The program's own wiring, as its entry sets it up before the window.
-void programBaglariniKur()
-{
-    auto &kancalar = varo::mainwindow::form1Kancalari();
-    kancalar.kurulumlar.push_back([](TForm1 &f) {
-        varo::katalog::durumAciklamasiKur(f.Panel3);
-        varo::katalog::kayanPanelKur(f.Panel5);
-        const varo::katalog::KatalogYeri yer{&f, f.Panel2Duzeni, f.sPageControl1, f.sstoklistesi, f.syeniler,
-                                             f.skampanyali, f.sTabSheetduyuru, f.ssepet, f.sTabSheet2, f.gifstokara,
-                                             f.gifyeniler, f.gifkampanyali, f.gifduyuru, f.gifvaroara};
-        new varo::katalog::Katalog(yer, varo::mainwindow::katalogSunucusuVer(f),
-                                   [&f] { return varo::mainwindow::katalogOturumu(f); }, &f);
-    });
-    kancalar.kolonAyarla = [](TForm1 &f, const varo::mainwindow::MusteriAyari &) {
-        varo::applyColumnRules(varo::loginColumnRules(), {f.sbilgi.MusteriTipi(), f.sbilgi.carikod()}, &f);
-    };
-    kancalar.stokAra = [](TForm1 &f, const QString &t) {
-        if (auto *k = f.findChild<varo::katalog::Katalog *>())
-            k->stokSekmesi->metniAra(t);
-    };
-    kancalar.kayanYaziYukle = [](TForm1 &f, const QString &t) { varo::katalog::KayanYaziGoster(&f, t); };
-    varo::mainwindow::sunucuBaglariniKur(kancalar);
-}
-
 // A session record as the login leaves it, for the bare calls.
 std::unique_ptr<TSonucBilgisi> oturumKopyasi(const TForm1 &f)
 {
@@ -278,7 +258,6 @@ public:
             mesajlar << m.metin;
             return int(varo::shell::mrOk);
         });
-        programBaglariniKur();
         return true;
     }
 
@@ -290,6 +269,8 @@ public:
         kapat();
         pencere = std::make_unique<TForm1>();
         TForm1 &f = *pencere;
+        // The program's own wiring, as its entry sets it up before the window.
+        varo::mainwindow::programiKablola(f);
         QElapsedTimer t;
         ModalSurucu surucu;
         surucu.eylemler.insert(QStringLiteral("girisform"), [&](QWidget *w) {
@@ -446,6 +427,131 @@ void sepeteEkleYolculugu(benchmark::State &state, Yolculuk &y)
     state.counters["goal_ms"] = 2 * (ekle.yuzdelik(50) + sepet.yuzdelik(50)) + 16;
 }
 
+// Puts `adet` lines into the dealer's basket as the add-to-basket dialog
+// does, the rows taken from a search in turn.
+void sepetiDoldur(Yolculuk &y, int adet)
+{
+    TForm1 &f = *y.pencere;
+    const int carino = f.sbilgi.CARINO();
+    y.cagir([&](TServerMethods1Client &c) {
+        auto s = oturumKopyasi(f);
+        c.SepetHepsiniSil(std::move(s));
+        varo::DataSet liste;
+        liste.copyFrom(*c.StokAraVaro(aramaMetni(), oturumKopyasi(f)));
+        for (int i = 0; i < adet; ++i) {
+            liste.moveTo(i % liste.recordCount());
+            const auto alan = [&](const char *ad) { return liste.fieldByName(QLatin1String(ad)); };
+            c.SepetEkle(oturumKopyasi(f), carino, int(alan("STOK_STOKNO")->asInteger()), alan("BARKOD")->asString(),
+                        alan("ADI")->asString(), 1, double(alan("KDV")->asInteger()), alan("FIYAT")->asFloat(),
+                        alan("INDIRIM")->asFloat(), f.sbilgi.Sirano(), int(alan("K")->asInteger()));
+        }
+        return 0;
+    });
+}
+
+constexpr int kSepetSatiri = 50;
+
+varo::sepet::SepetSekmesi &sepetSekmesi(TForm1 &f) { return *f.findChild<varo::sepet::SepetSekmesi *>(); }
+
+// A click on the "Sepet" tab -> its 50 rows painted, beside the bare calls
+// the tab makes: SepetVer on one connection, TeslimVer and KargoVer on another.
+void sepetSekmesiYolculugu(benchmark::State &state, Yolculuk &y)
+{
+    if (!y.pencere)
+        y.girisYap();
+    TForm1 &f = *y.pencere;
+    sepetiDoldur(y, kSepetSatiri);
+    varo::sepet::SepetSekmesi &t = sepetSekmesi(f);
+    varo::GridView *g = t.cxGridDBTableView1;
+    const int carino = f.sbilgi.CARINO();
+    Sureler yolculuk, sepetVer, listeler;
+    for (auto _ : state) {
+        f.sPageControl1->setActivePage(f.sstoklistesi);
+        bekle([] { return false; }, 20);  // the stock tab painted, the basket tab hidden
+        bool yuklendi = false;
+        auto baglanti = QObject::connect(t.depo, &varo::sepet::SepetDeposu::yenilendi, [&] { yuklendi = true; });
+        BoyamaBekcisi boya(g->table()->viewport(), [&] { return yuklendi && g->rowCount() == kSepetSatiri; });
+        QElapsedTimer z;
+        z.start();
+        f.sPageControl1->setActivePage(f.ssepet);
+        if (!bekle([&] { return boya.boyandi(); }))
+            qFatal("bench_journey: the basket rows were not painted");
+        yolculuk.ekle(msSince(z));
+        QObject::disconnect(baglanti);
+        sepetVer.ekle(y.olc([&](TServerMethods1Client &c) { return c.SepetVer(carino)->recordCount(); }));
+        listeler.ekle(y.olc([&](TServerMethods1Client &c) {
+            return c.TeslimVer()->recordCount() + c.KargoVer()->recordCount();
+        }));
+    }
+    yolculuk.yaz(state, "journey");
+    sepetVer.yaz(state, "SepetVer");
+    listeler.yaz(state, "TeslimVer_KargoVer");
+    const double cagrilar = sepetVer.yuzdelik(50) + listeler.yuzdelik(50);
+    state.counters["calls_ms"] = cagrilar;
+    state.counters["ratio"] = cagrilar > 0 ? yolculuk.yuzdelik(50) / cagrilar : 0;
+    state.counters["goal_ms"] = 2 * cagrilar;
+}
+
+// "Evet" on the order summary -> the emptied basket painted, beside the bare
+// calls it makes: SiparisKaydet, then SepetVer, each on a new connection,
+// for a basket of the same 50 lines.
+void siparisGonderYolculugu(benchmark::State &state, Yolculuk &y)
+{
+    if (!y.pencere)
+        y.girisYap();
+    TForm1 &f = *y.pencere;
+    varo::sepet::SepetSekmesi &t = sepetSekmesi(f);
+    varo::GridView *g = t.cxGridDBTableView1;
+    const int carino = f.sbilgi.CARINO();
+    f.sPageControl1->setActivePage(f.ssepet);
+    Sureler yolculuk, kaydet, sepetVer;
+    for (auto _ : state) {
+        state.PauseTiming();
+        sepetiDoldur(y, kSepetSatiri);
+        t.SepetiYenile();
+        t.TeslimKargoYukle();
+        t.boxkargo->setItemIndex(0);
+        t.boxkargoClick();
+        t.kargocombo->setCurrentIndex(1);
+        t.aciklamagir->setPlainText(QStringLiteral("bench"));
+        bekle([] { return false; }, 20);
+        if (g->rowCount() != kSepetSatiri)
+            qFatal("bench_journey: the basket holds %d lines, not %d", g->rowCount(), kSepetSatiri);
+        state.ResumeTiming();
+        QElapsedTimer z;
+        bool onaylandi = false;
+        t.onayCalistir = [&](varo::sepet::TONAYSIP &) {
+            onaylandi = true;
+            z.start();
+            return int(QDialog::Accepted);
+        };
+        BoyamaBekcisi boya(g->table()->viewport(), [&] { return onaylandi && g->rowCount() == 0; });
+        QTimer::singleShot(0, &t, [&t] { t.Button1Click(); });
+        if (!bekle([&] { return boya.boyandi(); }))
+            qFatal("bench_journey: the emptied basket was not painted after sending");
+        yolculuk.ekle(msSince(z));
+        if (!y.mesajlar.contains(varo::sepet::SepetSekmesi::kGonderildi))
+            qFatal("bench_journey: the order was not sent");
+        y.mesajlar.clear();
+        state.PauseTiming();
+        sepetiDoldur(y, kSepetSatiri);
+        state.ResumeTiming();
+        const QString id = varo::identity::BilgisayarIdAl();
+        kaydet.ekle(y.olc([&](TServerMethods1Client &c) {
+            return c.SiparisKaydet(oturumKopyasi(f), carino, t.teslimbox->secilenId(), t.boxkargo->secilenId(),
+                                   QStringLiteral("bench"), f.sbilgi.Sirano(), 1);
+        }));
+        sepetVer.ekle(y.olc([&](TServerMethods1Client &c) { return c.SepetVer(carino)->recordCount(); }));
+    }
+    yolculuk.yaz(state, "journey");
+    kaydet.yaz(state, "SiparisKaydet");
+    sepetVer.yaz(state, "SepetVer");
+    const double cagrilar = kaydet.yuzdelik(50) + sepetVer.yuzdelik(50);
+    state.counters["calls_ms"] = cagrilar;
+    state.counters["ratio"] = cagrilar > 0 ? yolculuk.yuzdelik(50) / cagrilar : 0;
+    state.counters["goal_ms"] = 2 * cagrilar;
+}
+
 struct YolculukKaydi {
     const char *ad;
     void (*govde)(benchmark::State &, Yolculuk &);
@@ -455,6 +561,8 @@ const YolculukKaydi kYolculuklar[] = {
     {"journey/login", girisYolculugu, 20},
     {"journey/search", aramaYolculugu, 100},
     {"journey/add-to-basket", sepeteEkleYolculugu, 50},
+    {"journey/basket-tab", sepetSekmesiYolculugu, 30},
+    {"journey/send-order", siparisGonderYolculugu, 30},
 };
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "catalogue/stokayarinti.h"
 #include "catalogue/stoksekmesi.h"
 #include "protocol/dataset.h"
+#include "server/cagrihatasi.h"
 
 #include <exception>
 
@@ -173,7 +174,9 @@ void Katalog::dialogla(SepeteEkleGorunum g, const DataSet *kaynak)
                 m_sunucu.sepetGuncelle(SepetSatiriGuncelleArgumanlari(*kaynak, o, g.sirano, d.miktar(),
                                                                       d.birimFiyat(), d.indirimOrani()));
         } catch (...) {
-            shell::Bildir(StokSekmesi::kBaglantiHatasi, shell::mtError);
+            // A refusal (bad quantity, discount, unknown item) says why; only
+            // a call that got no answer is a connection failure.
+            shell::Bildir(cagriHatasiMetni(std::current_exception()), shell::mtError);
         }
         SepetiYenile();  // whatever the answer, the basket shows the server's state
         return;
@@ -184,7 +187,7 @@ void Katalog::dialogla(SepeteEkleGorunum g, const DataSet *kaynak)
                    == 1)
             SepetiYenile();
     } catch (...) {
-        shell::Bildir(StokSekmesi::kBaglantiHatasi, shell::mtError);
+        shell::Bildir(cagriHatasiMetni(std::current_exception()), shell::mtError);
     }
 }
 

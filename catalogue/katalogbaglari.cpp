@@ -2,6 +2,7 @@
 
 #include "catalogue/altpaneller.h"
 #include "catalogue/katalog.h"
+#include "catalogue/sepetbagi.h"
 #include "catalogue/stokarama.h"
 #include "catalogue/stoksekmesi.h"
 #include "history/bakiyeler.h"
@@ -12,6 +13,7 @@
 #include "shell/anapencere.h"
 
 #include <QIODevice>
+#include <QLineEdit>
 
 namespace varo::katalog {
 
@@ -138,6 +140,29 @@ void stokAra(shell::AnaPencere &p, const QString &metin)
         k->stokSekmesi->metniAra(metin);
     else
         shell::henuzHazirDegil();
+}
+
+sepet::SepetDeposu *sepetDeposu(shell::AnaPencere &p)
+{
+    auto *k = p.pencere()->findChild<Katalog *>();
+    return k ? k->sepetDeposu : nullptr;
+}
+
+void sepetSatiriDegistir(shell::AnaPencere &p, int sirano)
+{
+    if (auto *k = p.pencere()->findChild<Katalog *>())
+        k->SepetSatiriDegistir(sirano);
+    else
+        shell::henuzHazirDegil();
+}
+
+void aramayaDon(shell::AnaPencere &p)
+{
+    auto *k = p.pencere()->findChild<Katalog *>();
+    if (!k || !k->stokSekmesi->araedit->isEnabled())
+        return;
+    k->stokSekmesi->araedit->selectAll();
+    k->stokSekmesi->araedit->setFocus();
 }
 
 }  // namespace varo::katalog

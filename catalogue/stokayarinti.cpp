@@ -27,6 +27,10 @@ ParaKutusu::ParaKutusu(const QString &ad, QWidget *parent) : QLineEdit(parent)
 
 double ParaKutusu::deger() const
 {
+    // Untouched, the edit holds more than it shows: a campaign discount such
+    // as 20.0049 % reads back as 20,00 and would move the net price.
+    if (text() == formatFloat(kParaBicimi, m_deger, turkishLocale()))
+        return m_deger;
     QString s = text().trimmed();
     s.remove(turkishLocale().groupSeparator());
     bool ok = false;

@@ -3,6 +3,7 @@
 #include "orderserver/accountdata.h"
 #include "orderserver/database.h"
 #include "orderserver/datarows.h"
+#include "orderserver/stockdata.h"
 
 #include <QDate>
 #include <QHash>
@@ -23,6 +24,14 @@ void requirePositiveQuantity(double q)
 }
 
 QString nowTime() { return QTime::currentTime().toString(QStringLiteral("HH:mm:ss")); }
+
+// The customer the line is for, with the caller's user type and code: the
+// stock list was priced the same way.
+Session forCustomer(Session s, int carino)
+{
+    s.CARINO = carino;
+    return s;
+}
 QString today() { return QDate::currentDate().toString(Qt::ISODate); }
 
 }  // namespace
@@ -62,10 +71,20 @@ int BasketData::basketAdd(const Session &s, const BasketLineInput &in)
     const QVariant stok = scalar(db, "SELECT adi FROM stok WHERE stokno = ?", {in.stokno});
     if (!stok.isValid())
         throw RequestError("Stok bulunamadı");
+    // An item picked as a campaign item comes with the list price and no
+    // discount: its price is the server's to give, as the list showed it.
+    double fiyat = in.fiyat, indirim = in.indirim;
+    if (in.k == 1) {
+        if (const auto p = StockData(m_db).priceFor(in.stokno, forCustomer(s, in.carino)))
+            if (const auto kayit = serverPricedLine(*p, in.fiyat, in.indirim, true)) {
+                fiyat = kayit->fiyat;
+                indirim = kayit->indirim;
+            }
+    }
     exec(db, "INSERT INTO sepet (carino, stokno, barkod, stokadi, miktar, kdv, fiyat, indirim, verenid, sec, tarih, saat) "
              "VALUES (?,?,?,?,?,?,?,?,?,1,?,?)",
          {in.carino, in.stokno, in.barkod.left(64), in.stokadi.isEmpty() ? stok.toString() : in.stokadi.left(200), in.miktar, in.kdv,
-          in.fiyat, in.indirim, in.verenid ? in.verenid : s.Sirano, today(), nowTime()});
+          fiyat, indirim, in.verenid ? in.verenid : s.Sirano, today(), nowTime()});
     tx.commit();
     return 1;
 }
@@ -75,9 +94,26 @@ int BasketData::basketUpdate(const Session &s, const BasketLineInput &in, int li
     requirePositiveQuantity(in.miktar);
     requireSanePrice(in.fiyat, in.indirim);
     QSqlDatabase db = m_db.connection();
+    Transaction tx(db);
+    // A campaign line comes back from the change dialog with the list price
+    // and the rate it was stored with (a line stored before it was priced
+    // this way: with no discount); it keeps the campaign price. A price or
+    // rate the user typed is taken as it is.
+    double fiyat = in.fiyat, indirim = in.indirim;
+    {
+        QSqlQuery old = exec(db, "SELECT stokno, indirim FROM sepet WHERE sirano = ? AND carino = ?", {line, in.carino});
+        if (old.next())
+            if (const auto p = StockData(m_db).priceFor(old.value(0).toInt(), forCustomer(s, in.carino)))
+                if (const auto kayit = serverPricedLine(*p, in.fiyat, in.indirim, std::abs(old.value(1).toDouble()) < 0.0001)) {
+                    fiyat = kayit->fiyat;
+                    indirim = kayit->indirim;
+                }
+    }
     QSqlQuery q = exec(db, "UPDATE sepet SET miktar = ?, fiyat = ?, indirim = ?, verenid = ? WHERE sirano = ? AND carino = ?",
-                       {in.miktar, in.fiyat, in.indirim, in.verenid ? in.verenid : s.Sirano, line, in.carino});
-    return q.numRowsAffected() > 0 ? 1 : 0;
+                       {in.miktar, fiyat, indirim, in.verenid ? in.verenid : s.Sirano, line, in.carino});
+    const int r = q.numRowsAffected() > 0 ? 1 : 0;
+    tx.commit();
+    return r;
 }
 
 int BasketData::basketClear(const Session &s)

@@ -446,6 +446,7 @@ MethodAnswer ServerMethods::SepetEkle(const Args &a)
     const Session s = a.session("bilgim");
     BasketLineInput in{a.i32("carino"), a.i32("stokno"), a.i32("verenid"), a.str("barkod"), a.str("stokadi"),
                        a.dbl("miktar"), a.dbl("kdv"), a.dbl("fiyat"), a.dbl("indirim")};
+    in.k = a.i32("k");
     return answer(m_repo.basket.basketAdd(s, in));
 }
 MethodAnswer ServerMethods::SepetGuncelle(const Args &a)

@@ -51,6 +51,7 @@ struct BasketLineInput {
     int carino = 0, stokno = 0, verenid = 0;
     QString barkod, stokadi;
     double miktar = 0, kdv = 0, fiyat = 0, indirim = 0;
+    int k = 0;  // added: the campaign mark of the row the item was picked from
 };
 
 struct OrderInput {

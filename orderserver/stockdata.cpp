@@ -2,6 +2,7 @@
 
 #include "orderserver/database.h"
 #include "orderserver/datarows.h"
+#include "orderserver/lineprice.h"
 #include "orderserver/seed.h"
 #include "orderserver/stocktext.h"
 
@@ -54,13 +55,10 @@ void addStockRow(RowWriter &w, const Statement &q, const Pricing &p)
     const double maliyet = num(25);
     const QString kur = str(26);
     const double kampFiyat = num(27);
-    const bool kamp = integer(29) == 1 && p.campaigns;
-    double indirim = p.iskonto;
-    double net = round2(liste * (1 - indirim / 100.0));
-    if (kamp && kampFiyat > 0 && kampFiyat < net) {
-        net = kampFiyat;
-        indirim = liste > 0 ? round2(100.0 * (1 - net / liste)) : 0;
-    }
+    const ItemPrice fiyat = itemPrice(liste, p.iskonto, integer(29) == 1, kampFiyat, p.campaigns);
+    const bool kamp = fiyat.kampanyali;
+    double indirim = fiyat.indirim;
+    double net = fiyat.net;
     if (p.fromCost) {
         const double rate = kur == QLatin1String("$") ? p.usd : kur == QLatin1String("€") ? p.eur : 1.0;
         net = round2(maliyet / 1.18 * rate);
@@ -213,6 +211,17 @@ Table StockData::campaignItems(int carino, int userType)
 Table StockData::stockByNumber(int stokno, const Session &s)
 {
     return stockRows(m_db, pricingFor(m_db, s.CARINO, s.MusteriTipi, s.carikod), QStringLiteral("WHERE s.stokno = ?"), {stokno});
+}
+
+std::optional<ItemPrice> StockData::priceFor(int stokno, const Session &s)
+{
+    const Pricing p = pricingFor(m_db, s.CARINO, s.MusteriTipi, s.carikod);
+    if (p.fromCost)  // these accounts buy at cost, which the client works out itself
+        return std::nullopt;
+    Statement q = m_db.statement("SELECT listefiyati, kampanya, kampanyafiyat FROM stok WHERE stokno = ?", {stokno});
+    if (!q.next())
+        return std::nullopt;
+    return itemPrice(q.real(0), p.iskonto, q.integer(1) == 1, q.real(2), p.campaigns);
 }
 
 QByteArray StockData::itemPicture(int stokno)

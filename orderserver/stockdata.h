@@ -1,6 +1,9 @@
 #pragma once
 
+#include "orderserver/lineprice.h"
 #include "orderserver/records.h"
+
+#include <optional>
 
 #include <utility>
 
@@ -18,6 +21,9 @@ public:
     Table newItems(int carino);
     Table campaignItems(int carino, int userType);
     Table stockByNumber(int stokno, const Session &s);
+    // The price the stock list shows this customer (account, user type and
+    // code of `s`); nothing for an unknown item or an account priced from cost.
+    std::optional<ItemPrice> priceFor(int stokno, const Session &s);
     QByteArray itemPicture(int stokno);  // empty for an unknown item
     QList<QVariantMap> stockObjects(const Table &t);  // one map per row, keyed like the mobile item fields
     Table departments();

@@ -3,6 +3,8 @@
 
 #include "app/mainwindow/form1.h"
 #include "app/mainwindow/kablolama.h"
+#include "basket/sepetdeposu.h"
+#include "basket/sepetsekmesi.h"
 #include "catalogue/katalog.h"
 #include "catalogue/stoksekmesi.h"
 #include "grid/gridview.h"
@@ -163,11 +165,52 @@ private slots:
         QVERIFY(f->isVisible());
     }
 
+    // The basket tab shows the lines the catalogue adds to; showing it asks
+    // the server, its popup opens the catalogue's change dialog, and its
+    // order panel is in place.
+    void sepetSekmesi()
+    {
+        auto f = kabloluPencere();
+        auto *k = f->findChild<katalog::Katalog *>();
+        auto *t = f->findChild<sepet::SepetSekmesi *>();
+        QVERIFY(k && t);
+        QCOMPARE(t->depo, k->sepetDeposu);
+        QVERIFY(f->ssepet->isAncestorOf(t->cxGridDBTableView1));
+        QVERIFY(f->ssepet->isAncestorOf(t->Button1));
+        QVERIFY(f->ssepet->isAncestorOf(t->Button2));
+        QStringList popup;
+        for (QAction *a : t->PopupMenu1->actions())
+            popup << a->text();
+        QCOMPARE(popup, (QStringList{"Satır Değiştir", "Satır Sil", "Hepsini Sil"}));
+
+        f->show();
+        f->sPageControl1->setActivePage(f->ssepet);
+        QVERIFY(!m_mesajlar.isEmpty());
+        QCOMPARE(m_mesajlar.first().metin, kBaglantiKurulamiyor);
+
+        DataSet *sepet = k->sepetDeposu->sepet;
+        sepet->setFieldDefs({{QStringLiteral("SIRANO"), FieldType::Int32}, {QStringLiteral("STOKNO"), FieldType::Int32},
+                             {QStringLiteral("BARKOD"), FieldType::WideString}, {QStringLiteral("STOKADI"), FieldType::WideString},
+                             {QStringLiteral("MARKA"), FieldType::WideString}, {QStringLiteral("FINISHKOD"), FieldType::WideString},
+                             {QStringLiteral("MODEL"), FieldType::WideString}, {QStringLiteral("KDV"), FieldType::Float},
+                             {QStringLiteral("BIRIMFIYAT"), FieldType::Float}, {QStringLiteral("NETBIRIMFIYAT"), FieldType::Float},
+                             {QStringLiteral("INDIRIMORANI1"), FieldType::Float}, {QStringLiteral("MIKTAR"), FieldType::Float}});
+        sepet->open();
+        sepet->appendRecord();
+        sepet->fieldByName(QStringLiteral("SIRANO"))->setValue(9);
+        sepet->fieldByName(QStringLiteral("MIKTAR"))->setValue(1.0);
+        sepet->post();
+        t->cxGridDBTableView1->setFocusedRow(0);
+        testsupport::ModalDriver surucu;
+        surucu.actions.insert(QStringLiteral("Tstokayarinti"), [](QWidget *w) { static_cast<QDialog *>(w)->reject(); });
+        t->Deitir1->trigger();
+        QCOMPARE(surucu.seen, QStringList{QStringLiteral("Tstokayarinti")});
+    }
+
     // Every tab has contents, or says that it has none yet.
     void sekmeler()
     {
         auto f = kabloluPencere();
-        const QStringList henuzYok = {QStringLiteral("ssepet")};
         // The balances are built afresh on each visit of their tab.
         QStringList hatalar;
         shell::setGenelHataGosterici([&hatalar](const QString &m) { hatalar << m; });
@@ -179,9 +222,8 @@ private slots:
             QWidget *sayfa = f->sPageControl1->widget(i);
             auto *etiket = sayfa->findChild<QLabel *>(QStringLiteral("henuzHazirDegil"));
             QVERIFY2(!sayfa->findChildren<QWidget *>().isEmpty(), qPrintable(sayfa->objectName()));
-            QCOMPARE(etiket != nullptr, henuzYok.contains(sayfa->objectName()));
-            if (etiket)
-                QCOMPARE(etiket->text(), shell::kHenuzHazirDegil);
+            // Every feature has landed: no tab is left with the "not yet" placeholder.
+            QVERIFY2(!etiket, qPrintable(sayfa->objectName()));
         }
     }
 

@@ -7,6 +7,8 @@
 #include "catalogue/stoksekmesi.h"
 #include "grid/gridview.h"
 #include "protocol/dataset.h"
+#include "server/connection.h"
+#include "server/methodclientbase.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -263,6 +265,59 @@ private slots:
         QCOMPARE(yenileme, 1);
         k.SepetSatiriDegistir(77);
         QCOMPARE(yenileme, 2);
+    }
+
+    // A refused add or change shows the server's reason; only a call that
+    // got no answer is a connection failure.
+    void redNedeniGosterilir_data()
+    {
+        QTest::addColumn<bool>("degisiklik");
+        QTest::addColumn<int>("hata");  // 0 refused, 1 connection lost
+        QTest::addColumn<QString>("mesaj");
+        QTest::newRow("add refused") << false << 0 << QStringLiteral("Miktar geçersiz");
+        QTest::newRow("add, connection lost") << false << 1 << kBaglantiKurulamiyor;
+        QTest::newRow("change refused") << true << 0 << QStringLiteral("Miktar geçersiz");
+        QTest::newRow("change, connection lost") << true << 1 << kBaglantiKurulamiyor;
+    }
+    void redNedeniGosterilir()
+    {
+        QFETCH(bool, degisiklik);
+        QFETCH(int, hata);
+        QStringList mesajlar;
+        shell::setMesajSunucu([&mesajlar](const shell::MesajIstegi &m) {
+            mesajlar << m.metin;
+            return int(shell::mrOk);
+        });
+        QWidget pencere;
+        KatalogYeri yer;
+        yer.pencere = &pencere;
+        KatalogSunucusu s;
+        s.sepetVer = [](DataSet &d) {
+            sepetAlanlari(d);
+            d.open();
+            d.appendRecord();
+            d.fieldByName(QStringLiteral("SIRANO"))->setValue(77);
+            d.fieldByName(QStringLiteral("MIKTAR"))->setValue(2.0);
+        };
+        const auto at = [hata](const SepetSatiriArgumanlari &) -> int {
+            if (hata == 0)
+                throw ServerError("Miktar geçersiz");
+            throw ConnectionError("connection reset");
+        };
+        s.sepetEkle = at;
+        s.sepetGuncelle = at;
+        Katalog k(yer, s, [] { return Oturum{}; });
+        k.dialogCalistir = [](Tstokayarinti &) { return int(QDialog::Accepted); };
+        k.SepetiYenile();
+        if (degisiklik) {
+            k.SepetSatiriDegistir(77);
+        } else {
+            stokYaz(*k.stokSekmesi->stok);
+            k.StoktanSepeteEkle(7);
+        }
+        shell::setMesajSunucu([](const shell::MesajIstegi &) { return int(shell::mrOk); });
+        QFETCH(QString, mesaj);
+        QCOMPARE(mesajlar, QStringList{mesaj});
     }
 };
 

@@ -87,6 +87,35 @@ private slots:
         QCOMPARE(d.result(), int(QDialog::Accepted));
     }
 
+    // A campaign line is stored at the list price with the exact discount
+    // that gives the campaign price; the edit shows it to two decimals. A
+    // quantity change keeps the campaign price instead of re-reading the
+    // shown rate, and the exact rate is what goes back to the server.
+    void kampanyaSatiriAdetDegisince()
+    {
+        const double liste = 1781.13, kampanya = 1424.90;
+        SepeteEkleGorunum g;
+        g.fiyat.kdvoran = 20;
+        g.fiyat.birimfiyat = liste;
+        g.fiyat.indoran = 100.0 * (1.0 - kampanya / liste);
+        g.fiyat.indtutar = kampanya;
+        g.fiyat.kdvdahiltutar = IkiHaneyeYuvarla(kampanya * 1.2);
+        g.fiyat.kdvlifiyat = IkiHaneyeYuvarla(liste * 1.2);
+        Tstokayarinti d;
+        d.doldur(g);
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        QCOMPARE(d.indoran->text(), QStringLiteral("20,00"));
+        d.adet->setValue(2);
+        QCOMPARE(d.indtutar->text(), QStringLiteral("1.424,90"));
+        QCOMPARE(d.kdvdahiltutar->text(), QStringLiteral("1.709,88"));
+        QCOMPARE(d.geneltutar->text(), QStringLiteral("3.419,76"));
+        QCOMPARE(d.indirimOrani(), g.fiyat.indoran);
+        // Typed text is read as typed.
+        d.indoran->setText(QStringLiteral("25,5"));
+        QCOMPARE(d.indirimOrani(), 25.5);
+    }
+
     void vazgec()
     {
         Tstokayarinti d;

@@ -1,3 +1,4 @@
+#include "orderserver/datarows.h"
 #include "tests/orderserver/repofixture.h"
 
 #include <QtConcurrent/QtConcurrent>
@@ -5,6 +6,7 @@
 #include <atomic>
 
 using namespace varo::orderserver;
+using varo::orderserver::rows::round2;
 
 // The basket, orders made from it and the delivery choices.
 class TestBasketData : public QObject {
@@ -95,6 +97,87 @@ private slots:
         QVERIFY(!f.repo->basket.saveOrder(s, {s.CARINO, 1, 1, 1, s.Sirano, {}}));
         QVERIFY(!f.repo->basket.saveOrder(s, {424242, 1, 1, 1, s.Sirano, {}}));
         QCOMPARE(f.repo->basket.basketClear(s), 1);
+    }
+
+    // A line the client leaves to the server (campaign mark 1, the list
+    // price, no discount or the rate the list shows) is stored at the price
+    // the list shows the customer, also after a change of quantity; a price
+    // or discount of the user's own is kept.
+    void campaignLinesPricedByServer_data()
+    {
+        QTest::addColumn<int>("k");
+        QTest::addColumn<QString>("sentPrice");  // "list" or "half"
+        QTest::addColumn<QString>("sentRate");   // "none", "shown" (rounded) or "own" (3 %)
+        QTest::addColumn<int>("userType");
+        QTest::addColumn<QString>("changeRate"); // quantity change sent with: "" (no change), "stored", "none"
+        QTest::addColumn<QString>("net");        // "campaign", "list", "half", "own"
+        QTest::newRow("from the stock list") << 1 << "list" << "none" << 0 << "" << "campaign";
+        QTest::newRow("from the campaign tab") << 1 << "list" << "shown" << 0 << "" << "campaign";
+        QTest::newRow("quantity changed") << 1 << "list" << "none" << 0 << "stored" << "campaign";
+        QTest::newRow("discount cleared by the user") << 1 << "list" << "none" << 0 << "none" << "list";
+        QTest::newRow("own price kept") << 1 << "half" << "none" << 1 << "" << "half";
+        QTest::newRow("own discount kept") << 1 << "list" << "own" << 1 << "" << "own";
+        QTest::newRow("no campaign mark") << 0 << "list" << "none" << 0 << "" << "list";
+        QTest::newRow("unpriced line, quantity changed") << 0 << "list" << "none" << 0 << "none" << "campaign";
+        QTest::newRow("type 4 takes no campaigns") << 1 << "list" << "none" << 4 << "" << "list";
+    }
+    void campaignLinesPricedByServer()
+    {
+        QFETCH(int, k);
+        QFETCH(QString, sentPrice);
+        QFETCH(QString, sentRate);
+        QFETCH(int, userType);
+        QFETCH(QString, changeRate);
+        QFETCH(QString, net);
+        Session s = f.sessionFor(QStringLiteral("BAYI"));
+        s.MusteriTipi = userType;
+        const int stokno = scalar(f.db->connection(),
+                                  "SELECT stokno FROM stok WHERE kampanya = 1 AND kampanyafiyat > 0 AND kampanyafiyat < listefiyati * 0.95 "
+                                  "ORDER BY stokno LIMIT 1").toInt();
+        QVERIFY(stokno > 0);
+        Session dealer = s;
+        dealer.MusteriTipi = 0;
+        auto row = f.repo->stock.stockByNumber(stokno, dealer);
+        row->first();
+        const double liste = row->fieldByName("FIYAT")->asFloat();
+        const double shownRate = row->fieldByName("INDIRIM")->asFloat();
+        const double campaignNet = row->fieldByName("NETFIYAT")->asFloat();
+        QCOMPARE(row->fieldByName("K")->asInteger(), 1);
+        QVERIFY(campaignNet < liste);
+
+        const double fiyat = sentPrice == QLatin1String("half") ? round2(liste / 2) : liste;
+        const double rate = sentRate == QLatin1String("shown") ? shownRate : sentRate == QLatin1String("own") ? 3.0 : 0.0;
+        BasketLineInput in{s.CARINO, stokno, s.Sirano, QStringLiteral("B"), QString(), 2, 20, fiyat, rate};
+        in.k = k;
+        QCOMPARE(f.repo->basket.basketAdd(s, in), 1);
+        auto b = f.repo->basket.basket(s.CARINO);
+        b->first();
+        if (!changeRate.isEmpty()) {
+            const double stored = b->fieldByName("INDIRIMORANI1")->asFloat();
+            BasketLineInput ch{s.CARINO, 0, s.Sirano, {}, {}, 3, 20, b->fieldByName("BIRIMFIYAT")->asFloat(),
+                               changeRate == QLatin1String("stored") ? stored : 0.0};
+            QCOMPARE(f.repo->basket.basketUpdate(s, ch, int(b->fieldByName("SIRANO")->asInteger())), 1);
+            b = f.repo->basket.basket(s.CARINO);
+            b->first();
+            QCOMPARE(b->fieldByName("MIKTAR")->asFloat(), 3.0);
+        }
+        const double expected = net == QLatin1String("campaign") ? campaignNet
+                                : net == QLatin1String("half")   ? round2(liste / 2)
+                                : net == QLatin1String("own")    ? round2(liste * 0.97)
+                                                                 : liste;
+        QCOMPARE(b->fieldByName("NETBIRIMFIYAT")->asFloat(), expected);
+        const double miktar = b->fieldByName("MIKTAR")->asFloat();
+        QCOMPARE(b->fieldByName("NETTUTAR")->asFloat(), round2(miktar * expected));
+        QCOMPARE(b->fieldByName("INDIRIMTUTAR")->asFloat(),
+                 round2(b->fieldByName("TUTAR")->asFloat() - round2(miktar * expected)));
+
+        // The order keeps the price the basket showed.
+        QVERIFY(f.repo->basket.saveOrder(s, {s.CARINO, 1, 1, 1, s.Sirano, {}}));
+        auto orders = f.repo->basket.previousOrders(s.CARINO);
+        orders->first();
+        auto lines = f.repo->basket.orderLines(s.CARINO, int(orders->fieldByName("IDNO")->asInteger()));
+        lines->first();
+        QCOMPARE(lines->fieldByName("NETBIRIMFIYAT")->asFloat(), expected);
     }
 
     void manyClientsLoseNothing()
