@@ -118,9 +118,9 @@ int main(int argc, char **argv)
         Session s;
         s.CARINO = 1;
         s.Sirano = 1;
-        repo.basketClear(s);
+        repo.basket.basketClear(s);
         for (int i = 1; i <= 20; ++i)
-            repo.basketAdd(s, {1, i, 1, QStringLiteral("B%1").arg(i), {}, 1, 18, 10, 0});
+            repo.basket.basketAdd(s, {1, i, 1, QStringLiteral("B%1").arg(i), {}, 1, 18, 10, 0});
     };
     const QString pg = qEnvironmentVariable("VARO_BENCH_POSTGRES");
     fill(DbConfig{file, {}});

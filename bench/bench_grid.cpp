@@ -69,14 +69,17 @@ std::unique_ptr<GridView> makeGrid()
     return g;
 }
 
+// The shared views are widgets: they must go before the application object
+// does, so main() drops them instead of leaving them to static destruction.
+std::unique_ptr<GridView> g_grid;
+
 GridView &sharedGrid()
 {
-    static std::unique_ptr<GridView> g = [] {
-        auto v = makeGrid();
-        v->setDataSource(&stockSource());
-        return v;
-    }();
-    return *g;
+    if (!g_grid) {
+        g_grid = makeGrid();
+        g_grid->setDataSource(&stockSource());
+    }
+    return *g_grid;
 }
 
 // --- the ordinary way ------------------------------------------------------
@@ -123,10 +126,13 @@ std::unique_ptr<Standard> makeStandard()
     return s;
 }
 
+std::unique_ptr<Standard> g_standard;
+
 Standard &sharedStandard()
 {
-    static std::unique_ptr<Standard> s = makeStandard();
-    return *s;
+    if (!g_standard)
+        g_standard = makeStandard();
+    return *g_standard;
 }
 
 int columnOf(const char *field)
@@ -336,5 +342,7 @@ int main(int argc, char **argv)
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    g_grid.reset();
+    g_standard.reset();
     return 0;
 }

@@ -156,7 +156,7 @@ void BM_Client(benchmark::State &state, bool pg)
 void BM_Query(benchmark::State &state, bool pg)
 {
     Fixture &f = fixture(pg);
-    timed(state, [&](const QString &text) { return size_t(f.repo->searchStock(text, f.session)->recordCount()); });
+    timed(state, [&](const QString &text) { return size_t(f.repo->stock.searchStock(text, f.session)->recordCount()); });
 }
 
 // The whole call and the query alone taking turns: on a shared machine whose
@@ -175,7 +175,7 @@ void BM_CallVersusQuery(benchmark::State &state, bool pg)
         ++i;
         QElapsedTimer t;
         t.start();
-        benchmark::DoNotOptimize(f.repo->searchStock(text, f.session)->recordCount());
+        benchmark::DoNotOptimize(f.repo->stock.searchStock(text, f.session)->recordCount());
         query.push_back(t.nsecsElapsed() / 1e6);
         t.restart();
         benchmark::DoNotOptimize(searchThroughClient(port, other));
@@ -197,7 +197,7 @@ void BM_Codec(benchmark::State &state, bool decode)
     Fixture &f = fixture(false);
     std::vector<QByteArray> wire;
     for (const char *text : kTexts)
-        wire.push_back(varo::encodeTable(*f.repo->searchStock(QString::fromUtf8(text), f.session)));
+        wire.push_back(varo::encodeTable(*f.repo->stock.searchStock(QString::fromUtf8(text), f.session)));
     size_t i = 0;
     timed(state, [&](const QString &) {
         const QByteArray &json = wire[i++ % wire.size()];

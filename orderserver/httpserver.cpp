@@ -181,7 +181,7 @@ HttpReply HttpServer::handle(const QByteArray &method, const QByteArray &target,
                 params.append(ok ? QJsonValue(d) : QJsonValue(dec));
             }
         }
-        if (!ServerMethods::methodNames().contains(name))
+        if (!ServerMethods::hasMethod(name))
             return json(404, {{QStringLiteral("error"), QStringLiteral("Bilinmeyen metot: ") + name}});
         try {
             return json(200, m_methods.call(name, params));

@@ -169,11 +169,11 @@ int sendOutbox(Repository &repo, const SmtpConfig &config, QString *error, int l
     if (!config.enabled())
         return 0;
     int sent = 0;
-    for (const OutboxMail &m : repo.pendingMail(limit)) {
+    for (const OutboxMail &m : repo.site.pendingMail(limit)) {
         const QString body = QStringLiteral("Bilgisayar: %1\nZaman: %2\n\n%3").arg(m.bilgisayarid, m.zaman, m.govde);
         if (!sendMail(config, m.baslik, body, error))
             break;
-        repo.markMailSent(m.sirano);
+        repo.site.markMailSent(m.sirano);
         ++sent;
     }
     return sent;

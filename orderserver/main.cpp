@@ -41,7 +41,9 @@ Commands:
             Fills the database with the demo data (20000 items by default).
             An existing database is refused unless --replace is given;
             --if-empty quietly leaves a filled one alone.
-  register  --computer-id ID --user NAME   Binds a computer to a user.
+  register  --computer-id ID --user NAME [--if-unregistered]
+            Binds a computer to a user; --if-unregistered leaves a computer
+            that is already bound to someone alone.
   user      list | add NAME PASSWORD TYPE ACCOUNT | enable NAME | disable NAME
   call      METHOD [JSON-ARRAY]   Runs one server method locally and prints its answer.
 
@@ -132,14 +134,21 @@ int main(int argc, char **argv)
             const QString user = option(args, QStringLiteral("--user"));
             if (id.isEmpty() || user.isEmpty())
                 return fail(QStringLiteral("register wants --computer-id ID --user NAME"));
-            repo.registerComputer(id, user);
+            if (args.contains(QStringLiteral("--if-unregistered"))) {
+                const Session bound = repo.identity.sessionForComputer(id);
+                if (bound.Varmi) {
+                    out << "computer " << id << " already belongs to " << bound.ADI << Qt::endl;
+                    return 0;
+                }
+            }
+            repo.identity.registerComputer(id, user);
             out << "computer " << id << " belongs to " << user.toUpper() << Qt::endl;
             return 0;
         }
         if (cmd == QLatin1String("user")) {
             const QString sub = args.value(1);
             if (sub == QLatin1String("list")) {
-                const Table t = repo.users();
+                const Table t = repo.identity.users();
                 for (int r = 0; r < t->recordCount(); ++r) {
                     QStringList cells;
                     for (int c = 0; c < t->fieldCount(); ++c)
@@ -149,12 +158,12 @@ int main(int argc, char **argv)
                 return 0;
             }
             if (sub == QLatin1String("add") && args.size() >= 6) {
-                const int no = repo.addUser(args[2], args[3], args[4].toInt(), args[5].toInt());
+                const int no = repo.identity.addUser(args[2], args[3], args[4].toInt(), args[5].toInt());
                 out << "user " << args[2].toUpper() << " added as " << no << Qt::endl;
                 return 0;
             }
             if ((sub == QLatin1String("enable") || sub == QLatin1String("disable")) && args.size() >= 3) {
-                repo.setUserActive(args[2], sub == QLatin1String("enable"));
+                repo.identity.setUserActive(args[2], sub == QLatin1String("enable"));
                 return 0;
             }
             return fail(QStringLiteral("user list | add NAME PASSWORD TYPE ACCOUNT | enable NAME | disable NAME"));

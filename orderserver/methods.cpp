@@ -1,58 +1,118 @@
 #include "orderserver/methods.h"
 
 #include "orderserver/stocktext.h"
+#include "protocol/catalogue.h"
 
 #include <QDate>
+#include <QHash>
 #include <QJsonDocument>
 
 #include <cmath>
+#include <stdexcept>
 
 namespace varo::orderserver {
 
 namespace {
 
-const char *const kNames[] = {
-    "DSServerModuleCreate", "EchoString", "ReverseString", "StokAra", "SepetVer", "OncekiSiparisler", "OncekiSiparisler2",
-    "CariEkstreVer", "CariEkstreVer2", "CariEkstreVer2Baslik", "YenilerVer", "VaroYenilerVer", "YenilerVerMobile",
-    "KampanyaliVer", "VaroKampanyaliVer", "KampanyaliVermMobil", "DuyuruVer", "DuyuruVer2", "BakiyelerVer", "BuyukGetir",
-    "ResimVer5", "ResimVer6", "StokAraTesvo", "Dornavel", "StokAraVaro", "TeslimVer", "KargoVer", "KargolarVer", "SepetEkle",
-    "SepetGuncelle", "SepetHepsiniSil", "CikisGonder", "SepetSatirSil", "SiparisKaydet", "Oncekiler", "SiparisAyrintisi",
-    "FaturaGetir", "FaturaAltGetir", "Tahsilat", "BakiyeDuzenle", "BakiyeDegistir", "BakiyeFiyatDegistir",
-    "SiparisAytintisiDip", "CariAra", "SepetSayisi", "TusSonuclariVer", "CariSepetVer", "DosyaIndir", "BelgeIndir",
-    "BelgeIndir2", "KayanYaziGetir", "BannerResimVer", "RaporGetir", "KurlariAl", "BalonGetir", "TumSiparislerVer",
-    "SepetSecimGuncelle", "MobilStokara", "MobilStokNoAra", "SepetMobilVer", "MailGonserCari", "MailGonserCariNormal",
-    "MobilCariBilgisiGetir", "AcilisReklamAdet", "AcilisREklamVer", "AcilisEkranlarVer", "AcilisEkranlarVer2",
-    "MobilStokaraGeri", "MobilStokaraAdimli", "DepartmanlariGetir", "VarodeAra", "DosyaListesi", "DosyaListesi2",
-    "AcilisEkranlariVerData", "BuyukResimVer", "HttpResimVer", "KucukResimVer", "SifremiUnuttum", "BalonGetir2",
-    "MobilSiparisKaydet", "RaporAlinanSiparisler", "RaporEnCokSatilanStoklar", "ParvenorVer", "CariDurumVer",
-};
+QString jsonKindName(const QJsonValue &v)
+{
+    switch (v.type()) {
+    case QJsonValue::Null: return QStringLiteral("null");
+    case QJsonValue::Bool: return QStringLiteral("mantıksal değer");
+    case QJsonValue::Double: return QStringLiteral("sayı");
+    case QJsonValue::String: return QStringLiteral("metin");
+    case QJsonValue::Array: return QStringLiteral("dizi");
+    case QJsonValue::Object: return QStringLiteral("nesne");
+    case QJsonValue::Undefined: break;
+    }
+    return QStringLiteral("hiçbir şey");
+}
 
+[[noreturn]] void wrongKind(const QString &what, const char *due, const QJsonValue &v)
+{
+    throw RequestError(QStringLiteral("%1 %2 olmalı, %3 geldi").arg(what, QString::fromUtf8(due), jsonKindName(v)).toStdString());
+}
+
+// A number as the method's caller may send it: a JSON number, or its text
+// (the web mirror's path segments, scripts). Anything else is refused.
+double numberOf(const QString &what, const char *due, const QJsonValue &v)
+{
+    if (v.isDouble())
+        return v.toDouble();
+    if (v.isString()) {
+        bool ok = false;
+        const double d = v.toString().toDouble(&ok);
+        if (ok && std::isfinite(d))
+            return d;
+    }
+    wrongKind(what, due, v);
+}
+
+}  // namespace
+
+// The values of one call, read by their names in methods.def. Reading a name
+// the method does not have, or with another kind, is a fault of the handler
+// (std::logic_error, caught by the test that calls every handler); a value of
+// the wrong JSON kind is the caller's (RequestError naming the argument).
 class Args {
 public:
-    explicit Args(const QJsonArray &a) : m_a(a) {}
-    QString str(int i) const
+    Args(const MethodInfo &method, const QJsonArray &values) : m_method(method), m_values(values) {}
+
+    QString str(const char *name) const
     {
-        const QJsonValue v = m_a.at(i);
-        return v.isString() ? v.toString() : v.isDouble() ? QString::number(v.toDouble(), 'g', 15) : QString();
+        const QJsonValue v = value(name, "S");
+        if (v.isString())
+            return v.toString();
+        // The web mirror hands over numeric path segments as numbers.
+        if (v.isDouble())
+            return QString::number(v.toDouble(), 'g', 15);
+        wrongKind(what(name), "metin", v);
     }
-    int i32(int i) const
+    int i32(const char *name) const
     {
-        const QJsonValue v = m_a.at(i);
-        const double d = v.isString() ? v.toString().toDouble() : v.toDouble();
-        if (!std::isfinite(d) || d < -2147483648.0 || d > 2147483647.0)
-            throw RequestError("Parametre geçersiz");
+        const double d = numberOf(what(name), "tam sayı", value(name, "I"));
+        if (d < -2147483648.0 || d > 2147483647.0)
+            throw RequestError(QStringLiteral("%1 32 bitlik tam sayı sınırlarının dışında").arg(what(name)).toStdString());
         return int(d);
     }
-    double dbl(int i) const
+    double dbl(const char *name) const { return numberOf(what(name), "sayı", value(name, "D")); }
+    Session session(const char *name) const
     {
-        const QJsonValue v = m_a.at(i);
-        return v.isString() ? v.toString().toDouble() : v.toDouble();
+        const QJsonValue v = value(name, "O:TSonucBilgisi");
+        try {
+            return ServerMethods::sessionFromJson(v);
+        } catch (const RequestError &e) {
+            throw RequestError(QStringLiteral("%1: %2").arg(what(name), QString::fromUtf8(e.what())).toStdString());
+        }
     }
-    Session session(int i) const { return ServerMethods::sessionFromJson(m_a.at(i)); }
 
 private:
-    const QJsonArray &m_a;
+    QString what(const char *name) const
+    {
+        return QStringLiteral("%1: \"%2\" parametresi").arg(m_method.name, QLatin1String(name));
+    }
+    QJsonValue value(const char *name, const char *kind) const
+    {
+        const QLatin1String n(name), k(kind);
+        for (size_t i = 0; i < m_method.params.size(); ++i) {
+            const MethodParam &p = m_method.params[i];
+            if (p.name != n)
+                continue;
+            if (p.kind != k || p.out)
+                break;
+            const QJsonValue v = m_values.at(qsizetype(i));
+            if (v.isUndefined())
+                throw RequestError(QStringLiteral("%1 eksik").arg(what(name)).toStdString());
+            return v;
+        }
+        throw std::logic_error(QStringLiteral("%1 has no input %2 of kind %3").arg(m_method.name, n, k).toStdString());
+    }
+
+    const MethodInfo &m_method;
+    const QJsonArray &m_values;
 };
+
+namespace {
 
 MethodAnswer answer(const QJsonValue &result, const QJsonObject &out = {}) { return MethodAnswer{result, out, nullptr}; }
 MethodAnswer answer(MethodAnswer &&a) { return std::move(a); }
@@ -119,38 +179,100 @@ QJsonObject basketObjects(const Table &t)
     return listOf("mobilstokunit.TMobilSepetler", items);
 }
 
-QString mailBody(const Args &a, int first, int count, const char *const *labels)
+// The request form's fields, in the methods' order after the computer id and
+// the subject.
+QString mailBody(const Args &a, bool withSubject)
 {
+    static const char *const fields[][2] = {
+        {"firmaadi", "Firma Adı"}, {"adres1", "Adres 1"}, {"adres2", "Adres 2"}, {"ilce", "İlçe"}, {"sehir", "Şehir"},
+        {"telefon", "Telefon"}, {"fax", "Fax"}, {"vd", "Vergi Dairesi"}, {"vn", "Vergi No"}, {"yetkili", "Yetkili"},
+        {"kullaniciadi", "Kullanıcı Adı"}, {"sifre", "Şifre"}, {"mail", "Mail"}, {"kargoambar", "Kargo/Ambar"}, {"konu", "Konu"}};
+    const int count = withSubject ? 15 : 14;
     QStringList lines;
     for (int i = 0; i < count; ++i)
-        lines << QString::fromUtf8(labels[i]) + QStringLiteral(": ") + a.str(first + i);
+        lines << QString::fromUtf8(fields[i][1]) + QStringLiteral(": ") + a.str(fields[i][0]);
     return lines.join(QLatin1Char('\n'));
 }
 
 }  // namespace
 
+// The handlers in methods.def's order, so a method's place in the catalogue is
+// its place here.
+struct Dispatch {
+    using Handler = MethodAnswer (ServerMethods::*)(const Args &);
+    static constexpr Handler kHandlers[] = {
+#define VARO_METHOD(name, params, result) &ServerMethods::name,
+#include "protocol/methods.def"
+#undef VARO_METHOD
+    };
+
+    // Method name -> catalogue position; built once, read by every call.
+    static const QHash<QString, int> &index()
+    {
+        static const QHash<QString, int> idx = [] {
+            QHash<QString, int> h;
+            const auto &all = methodCatalogue();
+            for (int i = 0; i < int(all.size()); ++i)
+                h.insert(all[size_t(i)].name, i);
+            return h;
+        }();
+        return idx;
+    }
+};
+
 QStringList ServerMethods::methodNames()
 {
     QStringList out;
-    for (const char *n : kNames)
-        out << QString::fromLatin1(n);
+    for (const MethodInfo &m : methodCatalogue())
+        out << m.name;
     return out;
 }
+
+bool ServerMethods::hasMethod(const QString &method) { return Dispatch::index().contains(method); }
 
 Session ServerMethods::sessionFromJson(const QJsonValue &v)
 {
     Session s;
+    if (v.isNull() || v.isUndefined())
+        return s;
+    if (!v.isObject())
+        wrongKind(QStringLiteral("Oturum kaydı"), "nesne", v);
     QJsonObject o = v.toObject();
-    if (o.contains(QStringLiteral("fields")))
-        o = o.value(QStringLiteral("fields")).toObject();
-    auto str = [&](const char *n) {
+    if (o.contains(QStringLiteral("fields"))) {
+        const QJsonValue f = o.value(QStringLiteral("fields"));
+        if (!f.isObject())
+            wrongKind(QStringLiteral("Oturum kaydının \"fields\" üyesi"), "nesne", f);
+        o = f.toObject();
+    }
+    // Fields come with or without their "F"; absent or null ones keep their defaults.
+    auto field = [&](const char *n) {
         const QString k = QString::fromLatin1(n);
-        return o.contains(k) ? o.value(k).toString() : o.value(k.mid(1)).toString();
+        return o.contains(k) ? std::pair{k, o.value(k)} : std::pair{k.mid(1), o.value(k.mid(1))};
+    };
+    auto str = [&](const char *n) {
+        const auto [k, x] = field(n);
+        if (x.isUndefined() || x.isNull())
+            return QString();
+        if (!x.isString())
+            wrongKind(QStringLiteral("\"%1\" alanı").arg(k), "metin", x);
+        return x.toString();
     };
     auto num = [&](const char *n, int def) {
-        const QString k = QString::fromLatin1(n);
-        const QJsonValue x = o.contains(k) ? o.value(k) : o.value(k.mid(1));
-        return x.isUndefined() || x.isNull() ? def : x.toInt(def);
+        const auto [k, x] = field(n);
+        if (x.isUndefined() || x.isNull())
+            return def;
+        const double d = x.toDouble();
+        if (!x.isDouble() || d != std::trunc(d) || d < -2147483648.0 || d > 2147483647.0)
+            wrongKind(QStringLiteral("\"%1\" alanı").arg(k), "tam sayı", x);
+        return int(d);
+    };
+    auto flag = [&](const char *n) {
+        const auto [k, x] = field(n);
+        if (x.isUndefined() || x.isNull())
+            return false;
+        if (!x.isBool())
+            wrongKind(QStringLiteral("\"%1\" alanı").arg(k), "mantıksal değer", x);
+        return x.toBool();
     };
     s.BILGISAYARID = str("FBILGISAYARID");
     s.SaticiMail = str("FSaticiMail");
@@ -164,7 +286,7 @@ Session ServerMethods::sessionFromJson(const QJsonValue &v)
     s.ADI = str("FADI");
     s.SaticiTelefon = str("FSaticiTelefon");
     s.carikod = str("Fcarikod");
-    s.Varmi = o.value(QStringLiteral("FVarmi")).toBool();
+    s.Varmi = flag("FVarmi");
     s.SaticiAdi = str("FSaticiAdi");
     s.BilgiSayarAdi = str("FBilgiSayarAdi");
     s.Disip = str("FDisip");
@@ -225,219 +347,327 @@ QJsonObject ServerMethods::call(const QString &method, const QJsonArray &params)
 
 MethodAnswer ServerMethods::run(const QString &method, const QJsonArray &params)
 {
-    const Args a(params);
-    const QString &m = method;
-    auto is = [&](const char *n) { return m == QLatin1String(n); };
-
-    if (is("DSServerModuleCreate")) return answer(QJsonValue());
-    if (is("EchoString")) return answer(a.str(0));
-    if (is("ReverseString")) {
-        const QString s = a.str(0);
-        QString r;
-        r.reserve(s.size());
-        for (auto it = s.crbegin(); it != s.crend(); ++it)
-            r += *it;
-        return answer(r);
-    }
-    if (is("StokAra")) {
-        Session s;
-        s.CARINO = a.str(1).toInt();
-        s.MusteriTipi = a.i32(2);
-        return answer(table(m_repo.searchStock(a.str(0), s)));
-    }
-    if (is("StokAraTesvo") || is("Dornavel") || is("StokAraVaro"))
-        return answer(table(m_repo.searchStock(a.str(0), a.session(1))));
-    if (is("SepetVer")) return answer(table(m_repo.basket(a.i32(0))));
-    if (is("OncekiSiparisler") || is("OncekiSiparisler2") || is("Oncekiler")) return answer(table(m_repo.previousOrders(a.i32(0))));
-    if (is("CariEkstreVer")) return answer(table(m_repo.statement(a.i32(0))));
-    if (is("CariEkstreVer2")) return answer(table(m_repo.statement(a.i32(0), a.dbl(1), a.dbl(2))));
-    if (is("CariEkstreVer2Baslik")) return answer(table(m_repo.statementOpening(a.i32(0), a.dbl(1))));
-    if (is("YenilerVer") || is("VaroYenilerVer") || is("YenilerVerMobile")) return answer(table(m_repo.newItems(a.i32(0))));
-    if (is("KampanyaliVer") || is("VaroKampanyaliVer") || is("KampanyaliVermMobil"))
-        return answer(table(m_repo.campaignItems(a.i32(0), a.i32(1))));
-    if (is("DuyuruVer") || is("DuyuruVer2")) return answer(table(m_repo.announcements()));
-    if (is("BakiyelerVer")) return answer(table(m_repo.openBalances(a.i32(0))));
-    if (is("BuyukGetir")) return answer(sessionToJson(m_repo.sessionForComputer(a.str(0))));
-    if (is("ResimVer5") || is("HttpResimVer")) {
-        const QByteArray pic = m_repo.itemPicture(a.i32(0));
-        return answer(stream(pic), {{QStringLiteral("boy"), double(pic.size())}});
-    }
-    if (is("ResimVer6")) {
-        const QByteArray pic = m_repo.itemPicture(a.i32(0));
-        QJsonArray bytes;
-        for (char c : pic)
-            bytes.append(int(quint8(c)));
-        return answer(bytes, {{QStringLiteral("boy"), double(pic.size())}});
-    }
-    if (is("BuyukResimVer") || is("KucukResimVer")) {
-        const QByteArray pic = m_repo.itemPicture(a.i32(0));
-        const QString hex = QString::fromLatin1(pic.toHex().toUpper());
-        return is("BuyukResimVer") ? answer(hex, {{QStringLiteral("boy"), double(pic.size())}}) : answer(hex);
-    }
-    if (is("TeslimVer")) return answer(table(m_repo.deliveryModes()));
-    if (is("KargoVer")) return answer(table(m_repo.cargoTypes()));
-    if (is("KargolarVer")) return answer(table(m_repo.carriers(a.i32(0))));
-    if (is("SepetEkle") || is("SepetGuncelle")) {
-        const Session s = a.session(0);
-        BasketLineInput in{a.i32(1), a.i32(2), a.i32(9), a.str(3), a.str(4), a.dbl(5), a.dbl(6), a.dbl(7), a.dbl(8)};
-        return answer(is("SepetEkle") ? m_repo.basketAdd(s, in) : m_repo.basketUpdate(s, in, a.i32(10)));
-    }
-    if (is("SepetHepsiniSil")) return answer(m_repo.basketClear(a.session(0)));
-    if (is("CikisGonder")) return answer(QJsonValue());
-    if (is("SepetSatirSil")) return answer(m_repo.basketDeleteLine(a.session(0), a.i32(1)));
-    if (is("SiparisKaydet")) {
-        const Session s = a.session(0);
-        return answer(m_repo.saveOrder(s, {a.i32(1), a.i32(2), a.i32(3), a.i32(6), a.i32(5), a.str(4)}));
-    }
-    if (is("SiparisAyrintisi")) return answer(table(m_repo.orderLines(a.i32(0), a.i32(1))));
-    if (is("FaturaGetir")) return answer(table(m_repo.invoiceLines(a.i32(0), a.i32(1))));
-    if (is("FaturaAltGetir")) return answer(table(m_repo.invoiceFooter(a.i32(0))));
-    if (is("Tahsilat")) return answer(table(m_repo.collection(a.i32(0))));
-    // Removing a balance closes the line's open quantity; changing it sets the
-    // new open quantity (Bakiye); re-pricing keeps the quantity.
-    if (is("BakiyeDuzenle")) return answer(m_repo.balanceReduce(a.session(0), a.i32(1), a.i32(3), 0.0));
-    if (is("BakiyeDegistir")) return answer(m_repo.balanceReduce(a.session(0), a.i32(1), a.i32(3), a.dbl(5)));
-    if (is("BakiyeFiyatDegistir")) return answer(m_repo.balanceReprice(a.session(0), a.i32(3), a.dbl(7), a.dbl(8)));
-    if (is("SiparisAytintisiDip")) {
-        const OrderFooter f = m_repo.orderFooter(a.i32(1));
-        return answer(object("baglantiu.TSiparisDipAyrinti",
-                             {{QStringLiteral("FSizinMesaj"), f.SizinMesaj}, {QStringLiteral("FDurumu"), f.Durumu},
-                              {QStringLiteral("FVeren"), f.Veren}, {QStringLiteral("FKargo"), f.Kargo},
-                              {QStringLiteral("FBizimMesaj"), f.BizimMesaj}, {QStringLiteral("FTeslimCinsi"), f.TeslimCinsi},
-                              {QStringLiteral("FKargoCinsi"), f.KargoCinsi}, {QStringLiteral("FSaticiNotu"), f.SaticiNotu}}));
-    }
-    if (is("CariAra")) return answer(table(m_repo.customers(a.session(0), a.str(1))));
-    if (is("SepetSayisi")) return answer(m_repo.basketCount(a.session(0)));
-    if (is("TusSonuclariVer")) {
-        const StateCounts c = m_repo.stateCounts(a.session(0));
-        return answer(object("baglantiu.TTusSonuclari",
-                             {{QStringLiteral("FAlindi"), c.Alindi}, {QStringLiteral("FOnaylandi"), c.Onaylandi},
-                              {QStringLiteral("FParcaliHazirlandi"), c.ParcaliHazirlandi}, {QStringLiteral("FSevkEdildi"), c.SevkEdildi},
-                              {QStringLiteral("FHazirlandi"), c.Hazirlandi}, {QStringLiteral("FGoruldu"), c.Goruldu}}));
-    }
-    if (is("CariSepetVer")) return answer(table(m_repo.customersByState(a.session(0), a.i32(1))));
-    if (is("DosyaIndir") || is("ParvenorVer")) {
-        const QByteArray pdf = m_repo.reportPdf(6, 0, {}, 0, 0);
-        return is("ParvenorVer") ? answer(stream(pdf)) : answer(stream(pdf), {{QStringLiteral("size"), double(pdf.size())}});
-    }
-    if (is("BelgeIndir") || is("BelgeIndir2")) {
-        const QByteArray pdf = m_repo.reportPdf(6, 0, {}, 0, 0);
-        return answer(stream(pdf), {{QStringLiteral("size"), double(pdf.size())}, {QStringLiteral("adi"), QStringLiteral("belge%1.pdf").arg(a.i32(0))}});
-    }
-    if (is("KayanYaziGetir")) return answer(m_repo.tickerText());
-    if (is("BannerResimVer")) {
-        const QByteArray gif = m_repo.bannerGif();
-        return answer(stream(gif), {{QStringLiteral("size"), double(gif.size())}});
-    }
-    if (is("RaporGetir")) {
-        const QByteArray pdf = m_repo.reportPdf(a.i32(0), a.i32(3), a.str(4), a.dbl(5), a.dbl(6));
-        return answer(stream(pdf), {{QStringLiteral("size"), double(pdf.size())}});
-    }
-    if (is("KurlariAl")) {
-        const auto [usd, eur] = m_repo.rates();
-        return answer(1, {{QStringLiteral("usd"), usd}, {QStringLiteral("eur"), eur}});
-    }
-    if (is("BalonGetir")) return answer(table(m_repo.badges(a.session(0))));
-    if (is("BalonGetir2")) {
-        Session s;
-        s.CARINO = a.i32(0);
-        const Table t = m_repo.badges(s);
-        return answer(1, {{QStringLiteral("sepet"), int(t->field(0)->intAt(0))}, {QStringLiteral("yenistok"), int(t->field(1)->intAt(0))},
-                          {QStringLiteral("kampnayali"), int(t->field(2)->intAt(0))}, {QStringLiteral("duyuru"), int(t->field(3)->intAt(0))},
-                          {QStringLiteral("Bakiye"), int(std::lround(t->field(4)->doubleAt(0)))},
-                          {QStringLiteral("dosya"), m_repo.files()->recordCount()}});
-    }
-    if (is("TumSiparislerVer")) return answer(table(m_repo.allOrdersOf(a.i32(0), a.i32(1))));
-    if (is("SepetSecimGuncelle")) {
-        m_repo.basketSelect(a.i32(0), a.i32(1));
-        return answer(QJsonValue());
-    }
-    if (is("MobilStokara") || is("MobilStokaraAdimli") || is("MobilStokaraGeri")) {
-        const Table t = m_repo.searchStock(a.str(0), a.session(1));
-        const QList<QVariantMap> all = m_repo.stockObjects(t);
-        int from = 0, count = int(all.size());
-        if (is("MobilStokaraAdimli")) {
-            from = std::max(0, a.i32(4));
-            count = std::max(0, a.i32(5));
-        }
-        QJsonArray items;
-        for (int i = from; i < all.size() && i < from + count; ++i)
-            items.append(stockObject(all[i]));
-        if (is("MobilStokaraGeri"))
-            return answer(int(all.size()));
-        if (is("MobilStokaraAdimli"))
-            return answer(listOf("mobilstokunit.TMobilStoklar", items),
-                          {{QStringLiteral("kalan"), from + count < all.size()}, {QStringLiteral("toplam"), int(all.size())}});
-        return answer(listOf("mobilstokunit.TMobilStoklar", items));
-    }
-    if (is("MobilStokNoAra")) {
-        const Table t = m_repo.stockByNumber(a.i32(0), a.session(1));
-        const QList<QVariantMap> all = m_repo.stockObjects(t);
-        return answer(all.isEmpty() ? QJsonValue() : QJsonValue(stockObject(all.first())));
-    }
-    if (is("SepetMobilVer")) return answer(basketObjects(m_repo.basket(a.i32(0))));
-    if (is("MailGonserCari") || is("MailGonserCariNormal")) {
-        static const char *const labels[] = {"Firma Adı", "Adres 1", "Adres 2", "İlçe", "Şehir", "Telefon", "Fax", "Vergi Dairesi",
-                                             "Vergi No", "Yetkili", "Kullanıcı Adı", "Şifre", "Mail", "Kargo/Ambar", "Konu"};
-        const int n = is("MailGonserCariNormal") ? 15 : 14;
-        return answer(m_repo.queueMail(a.str(0), a.str(1), mailBody(a, 2, n, labels)));
-    }
-    if (is("MobilCariBilgisiGetir")) {
-        const QVariantMap info = m_repo.customerInfo(a.i32(0), a.str(1));
-        static const char *const fields[] = {"BILGISAYARID", "SEHIR", "FAX1", "SATICIMAIL", "SATICIADI", "CARIADI", "EMAIL",
-                                             "VERGIDAIRESI", "YETKILI", "AltGrup", "TEL2", "SIFRE", "GSM", "TEL1", "ADRES2",
-                                             "TLBORC", "TLALACAK", "ADRES1", "ULKE", "AnaGrup", "CARINO", "TLBAKIYE", "VERGINO",
-                                             "MAIL", "OzelKod", "KULLANICIADI", "SATICITELEFON", "CARIKOD", "FAX2", "ILCE"};
-        QJsonObject f;
-        for (const char *k : fields) {
-            const QString key = QString::fromLatin1(k);
-            const bool numeric = key == QLatin1String("CARINO") || key.startsWith(QLatin1String("TL"));
-            f.insert(QLatin1Char('F') + key, info.contains(key) ? QJsonValue::fromVariant(info.value(key))
-                                                                : (numeric ? QJsonValue(0) : QJsonValue(QString())));
-        }
-        return answer(object("mobilstokunit.TMobilCariBilgisi", f));
-    }
-    if (is("AcilisReklamAdet")) return answer(int(m_repo.openingScreens(true).size()));
-    if (is("AcilisREklamVer")) {
-        const auto screens = m_repo.openingScreens(true);
-        const int i = a.i32(0);
-        return answer(i >= 0 && i < screens.size() ? screenObject(screens[i]) : screenObject(OpeningScreen{}));
-    }
-    if (is("AcilisEkranlarVer") || is("AcilisEkranlarVer2")) {
-        QJsonArray items;
-        for (const OpeningScreen &o : m_repo.openingScreens(false))
-            items.append(screenObject(o));
-        if (is("AcilisEkranlarVer2"))
-            return answer(object("mobilstokunit.TAcilisEkranlariki", {{QStringLiteral("FEkranlar"), items}}));
-        return answer(listOf("mobilstokunit.TAcilisEkranlar", items));
-    }
-    if (is("DepartmanlariGetir")) return answer(table(m_repo.departments()));
-    if (is("VarodeAra")) return answer(table(m_repo.searchGenuineList(a.str(0))));
-    if (is("DosyaListesi") || is("DosyaListesi2")) return answer(table(m_repo.files()));
-    if (is("AcilisEkranlariVerData")) return answer(table(m_repo.openingScreensTable()));
-    if (is("SifremiUnuttum")) {
-        const QVariantMap info = m_repo.customerInfo(0, a.str(0));
-        const QString mail = info.value(QStringLiteral("MAIL")).toString();
-        if (!info.contains(QStringLiteral("CARINO")) || mail.isEmpty())
-            return answer(false, {{QStringLiteral("mailvarmi"), 0}});
-        m_repo.queueMail(a.str(0), QStringLiteral("Şifre Hatırlatma"), QStringLiteral("Kullanıcı: %1\nAdres: %2")
-                                                                          .arg(info.value(QStringLiteral("KULLANICIADI")).toString(), mail));
-        return answer(true, {{QStringLiteral("mailvarmi"), 1}});
-    }
-    if (is("MobilSiparisKaydet")) {
-        // The mobile client sends its basket by its user's record number.
-        Session s;
-        s.Sirano = a.i32(0);
-        const Table u = m_repo.users();
-        for (int r = 0; r < u->recordCount(); ++r)
-            if (u->fieldByName(QStringLiteral("SIRANO"))->intAt(r) == s.Sirano)
-                s.CARINO = int(u->fieldByName(QStringLiteral("CARINO"))->intAt(r));
-        return answer(s.CARINO > 0 && m_repo.saveOrder(s, {s.CARINO, 1, 1, 1, s.Sirano, QStringLiteral("Mobil sipariş")}) ? 1 : 0);
-    }
-    if (is("RaporAlinanSiparisler")) return answer(table(m_repo.ordersReport(a.session(0), a.dbl(1), a.dbl(2))));
-    if (is("RaporEnCokSatilanStoklar")) return answer(table(m_repo.bestSellers(a.session(0), a.dbl(1), a.dbl(2))));
-    if (is("CariDurumVer")) return answer(m_repo.accountState(a.i32(0)));
-    throw RequestError("Bilinmeyen metot: " + method.toStdString());
+    const auto &idx = Dispatch::index();
+    const auto it = idx.constFind(method);
+    if (it == idx.cend())
+        throw RequestError("Bilinmeyen metot: " + method.toStdString());
+    const Args a(methodCatalogue()[size_t(*it)], params);
+    return (this->*Dispatch::kHandlers[*it])(a);
 }
+
+// The handlers, one per method; `a` reads the call's values by their names in
+// methods.def.
+
+MethodAnswer ServerMethods::DSServerModuleCreate(const Args &) { return answer(QJsonValue()); }
+MethodAnswer ServerMethods::EchoString(const Args &a) { return answer(a.str("Value")); }
+MethodAnswer ServerMethods::ReverseString(const Args &a)
+{
+    const QString s = a.str("Value");
+    QString r;
+    r.reserve(s.size());
+    for (auto it = s.crbegin(); it != s.crend(); ++it)
+        r += *it;
+    return answer(r);
+}
+MethodAnswer ServerMethods::StokAra(const Args &a)
+{
+    Session s;
+    s.CARINO = a.str("carino").toInt();
+    s.MusteriTipi = a.i32("satici");
+    return answer(table(m_repo.stock.searchStock(a.str("kod"), s)));
+}
+MethodAnswer ServerMethods::StokAraTesvo(const Args &a) { return answer(table(m_repo.stock.searchStock(a.str("kod"), a.session("bilgi")))); }
+MethodAnswer ServerMethods::Dornavel(const Args &a) { return answer(table(m_repo.stock.searchStock(a.str("kod"), a.session("bilgi")))); }
+MethodAnswer ServerMethods::StokAraVaro(const Args &a) { return answer(table(m_repo.stock.searchStock(a.str("kod"), a.session("bilgi")))); }
+MethodAnswer ServerMethods::SepetVer(const Args &a) { return answer(table(m_repo.basket.basket(a.i32("carino")))); }
+MethodAnswer ServerMethods::OncekiSiparisler(const Args &a) { return answer(table(m_repo.basket.previousOrders(a.i32("carino")))); }
+MethodAnswer ServerMethods::OncekiSiparisler2(const Args &a) { return answer(table(m_repo.basket.previousOrders(a.i32("carino")))); }
+MethodAnswer ServerMethods::Oncekiler(const Args &a) { return answer(table(m_repo.basket.previousOrders(a.i32("carino")))); }
+MethodAnswer ServerMethods::CariEkstreVer(const Args &a) { return answer(table(m_repo.accounts.statement(a.i32("carino")))); }
+MethodAnswer ServerMethods::CariEkstreVer2(const Args &a)
+{
+    return answer(table(m_repo.accounts.statement(a.i32("carino"), a.dbl("TARIH1"), a.dbl("TARIH2"))));
+}
+MethodAnswer ServerMethods::CariEkstreVer2Baslik(const Args &a)
+{
+    return answer(table(m_repo.accounts.statementOpening(a.i32("carino"), a.dbl("tarih1"))));
+}
+MethodAnswer ServerMethods::YenilerVer(const Args &a) { return answer(table(m_repo.stock.newItems(a.i32("carino")))); }
+MethodAnswer ServerMethods::VaroYenilerVer(const Args &a) { return answer(table(m_repo.stock.newItems(a.i32("carino")))); }
+MethodAnswer ServerMethods::YenilerVerMobile(const Args &a) { return answer(table(m_repo.stock.newItems(a.i32("carino")))); }
+MethodAnswer ServerMethods::KampanyaliVer(const Args &a) { return answer(table(m_repo.stock.campaignItems(a.i32("cario"), a.i32("satici")))); }
+MethodAnswer ServerMethods::VaroKampanyaliVer(const Args &a)
+{
+    return answer(table(m_repo.stock.campaignItems(a.i32("cario"), a.i32("satici"))));
+}
+MethodAnswer ServerMethods::KampanyaliVermMobil(const Args &a)
+{
+    return answer(table(m_repo.stock.campaignItems(a.i32("cario"), a.i32("satici"))));
+}
+MethodAnswer ServerMethods::DuyuruVer(const Args &) { return answer(table(m_repo.site.announcements())); }
+MethodAnswer ServerMethods::DuyuruVer2(const Args &) { return answer(table(m_repo.site.announcements())); }
+MethodAnswer ServerMethods::BakiyelerVer(const Args &a) { return answer(table(m_repo.balances.openBalances(a.i32("carino")))); }
+MethodAnswer ServerMethods::BuyukGetir(const Args &a) { return answer(sessionToJson(m_repo.identity.sessionForComputer(a.str("idsi")))); }
+MethodAnswer ServerMethods::ResimVer5(const Args &a)
+{
+    const QByteArray pic = m_repo.stock.itemPicture(a.i32("stokno"));
+    return answer(stream(pic), {{QStringLiteral("boy"), double(pic.size())}});
+}
+MethodAnswer ServerMethods::HttpResimVer(const Args &a)
+{
+    const QByteArray pic = m_repo.stock.itemPicture(a.i32("stokno"));
+    return answer(stream(pic), {{QStringLiteral("boy"), double(pic.size())}});
+}
+MethodAnswer ServerMethods::ResimVer6(const Args &a)
+{
+    const QByteArray pic = m_repo.stock.itemPicture(a.i32("stokno"));
+    QJsonArray bytes;
+    for (char c : pic)
+        bytes.append(int(quint8(c)));
+    return answer(bytes, {{QStringLiteral("boy"), double(pic.size())}});
+}
+MethodAnswer ServerMethods::BuyukResimVer(const Args &a)
+{
+    const QByteArray pic = m_repo.stock.itemPicture(a.i32("stokno"));
+    const QString hex = QString::fromLatin1(pic.toHex().toUpper());
+    return answer(hex, {{QStringLiteral("boy"), double(pic.size())}});
+}
+MethodAnswer ServerMethods::KucukResimVer(const Args &a)
+{
+    const QByteArray pic = m_repo.stock.itemPicture(a.i32("stokno"));
+    const QString hex = QString::fromLatin1(pic.toHex().toUpper());
+    return answer(hex);
+}
+MethodAnswer ServerMethods::TeslimVer(const Args &) { return answer(table(m_repo.basket.deliveryModes())); }
+MethodAnswer ServerMethods::KargoVer(const Args &) { return answer(table(m_repo.basket.cargoTypes())); }
+MethodAnswer ServerMethods::KargolarVer(const Args &a) { return answer(table(m_repo.basket.carriers(a.i32("gn")))); }
+MethodAnswer ServerMethods::SepetEkle(const Args &a)
+{
+    const Session s = a.session("bilgim");
+    BasketLineInput in{a.i32("carino"), a.i32("stokno"), a.i32("verenid"), a.str("barkod"), a.str("stokadi"),
+                       a.dbl("miktar"), a.dbl("kdv"), a.dbl("fiyat"), a.dbl("indirim")};
+    return answer(m_repo.basket.basketAdd(s, in));
+}
+MethodAnswer ServerMethods::SepetGuncelle(const Args &a)
+{
+    const Session s = a.session("bilgim");
+    BasketLineInput in{a.i32("carino"), a.i32("stokno"), a.i32("verenid"), a.str("barkod"), a.str("stokadi"),
+                       a.dbl("miktar"), a.dbl("kdv"), a.dbl("fiyat"), a.dbl("indirim")};
+    return answer(m_repo.basket.basketUpdate(s, in, a.i32("_sepetsirano")));
+}
+MethodAnswer ServerMethods::SepetHepsiniSil(const Args &a) { return answer(m_repo.basket.basketClear(a.session("bilgi"))); }
+MethodAnswer ServerMethods::CikisGonder(const Args &) { return answer(QJsonValue()); }
+MethodAnswer ServerMethods::SepetSatirSil(const Args &a) { return answer(m_repo.basket.basketDeleteLine(a.session("bilgi"), a.i32("satirno"))); }
+MethodAnswer ServerMethods::SiparisKaydet(const Args &a)
+{
+    const Session s = a.session("BB");
+    return answer(m_repo.basket.saveOrder(s, {a.i32("_carino"), a.i32("_teslim"), a.i32("_kargo"), a.i32("_kargoyeni"), a.i32("_verenid"),
+                                       a.str("_aciklama")}));
+}
+MethodAnswer ServerMethods::SiparisAyrintisi(const Args &a) { return answer(table(m_repo.basket.orderLines(a.i32("carino"), a.i32("idnosu")))); }
+MethodAnswer ServerMethods::FaturaGetir(const Args &a) { return answer(table(m_repo.accounts.invoiceLines(a.i32("carino"), a.i32("idnosu")))); }
+MethodAnswer ServerMethods::FaturaAltGetir(const Args &a) { return answer(table(m_repo.accounts.invoiceFooter(a.i32("idnosu")))); }
+MethodAnswer ServerMethods::Tahsilat(const Args &a) { return answer(table(m_repo.accounts.collection(a.i32("idnosu")))); }
+// Removing a balance closes the line's open quantity; changing it sets the
+// new open quantity (Bakiye); re-pricing keeps the quantity.
+MethodAnswer ServerMethods::BakiyeDuzenle(const Args &a)
+{
+    return answer(m_repo.balances.balanceReduce(a.session("k"), a.i32("stokno"), a.i32("siparissirano"), 0.0));
+}
+MethodAnswer ServerMethods::BakiyeDegistir(const Args &a)
+{
+    return answer(m_repo.balances.balanceReduce(a.session("k"), a.i32("stokno"), a.i32("siparissirano"), a.dbl("Bakiye")));
+}
+MethodAnswer ServerMethods::BakiyeFiyatDegistir(const Args &a)
+{
+    return answer(m_repo.balances.balanceReprice(a.session("k"), a.i32("siparissirano"), a.dbl("fiyat"), a.dbl("ind")));
+}
+MethodAnswer ServerMethods::SiparisAytintisiDip(const Args &a)
+{
+    const OrderFooter f = m_repo.basket.orderFooter(a.i32("siranosu"));
+    return answer(object("baglantiu.TSiparisDipAyrinti",
+                         {{QStringLiteral("FSizinMesaj"), f.SizinMesaj}, {QStringLiteral("FDurumu"), f.Durumu},
+                          {QStringLiteral("FVeren"), f.Veren}, {QStringLiteral("FKargo"), f.Kargo},
+                          {QStringLiteral("FBizimMesaj"), f.BizimMesaj}, {QStringLiteral("FTeslimCinsi"), f.TeslimCinsi},
+                          {QStringLiteral("FKargoCinsi"), f.KargoCinsi}, {QStringLiteral("FSaticiNotu"), f.SaticiNotu}}));
+}
+MethodAnswer ServerMethods::CariAra(const Args &a) { return answer(table(m_repo.accounts.customers(a.session("bil"), a.str("aranan")))); }
+MethodAnswer ServerMethods::SepetSayisi(const Args &a) { return answer(m_repo.basket.basketCount(a.session("bil"))); }
+MethodAnswer ServerMethods::TusSonuclariVer(const Args &a)
+{
+    const StateCounts c = m_repo.reports.stateCounts(a.session("bil"));
+    return answer(object("baglantiu.TTusSonuclari",
+                         {{QStringLiteral("FAlindi"), c.Alindi}, {QStringLiteral("FOnaylandi"), c.Onaylandi},
+                          {QStringLiteral("FParcaliHazirlandi"), c.ParcaliHazirlandi}, {QStringLiteral("FSevkEdildi"), c.SevkEdildi},
+                          {QStringLiteral("FHazirlandi"), c.Hazirlandi}, {QStringLiteral("FGoruldu"), c.Goruldu}}));
+}
+MethodAnswer ServerMethods::CariSepetVer(const Args &a) { return answer(table(m_repo.reports.customersByState(a.session("bil"), a.i32("n")))); }
+MethodAnswer ServerMethods::DosyaIndir(const Args &)
+{
+    const QByteArray pdf = m_repo.reports.reportPdf(6, 0, {}, 0, 0);
+    return answer(stream(pdf), {{QStringLiteral("size"), double(pdf.size())}});
+}
+MethodAnswer ServerMethods::ParvenorVer(const Args &)
+{
+    const QByteArray pdf = m_repo.reports.reportPdf(6, 0, {}, 0, 0);
+    return answer(stream(pdf));
+}
+MethodAnswer ServerMethods::BelgeIndir(const Args &a)
+{
+    const QByteArray pdf = m_repo.reports.reportPdf(6, 0, {}, 0, 0);
+    return answer(stream(pdf), {{QStringLiteral("size"), double(pdf.size())}, {QStringLiteral("adi"), QStringLiteral("belge%1.pdf").arg(a.i32("sirano"))}});
+}
+MethodAnswer ServerMethods::BelgeIndir2(const Args &a)
+{
+    const QByteArray pdf = m_repo.reports.reportPdf(6, 0, {}, 0, 0);
+    return answer(stream(pdf), {{QStringLiteral("size"), double(pdf.size())}, {QStringLiteral("adi"), QStringLiteral("belge%1.pdf").arg(a.i32("sirano"))}});
+}
+MethodAnswer ServerMethods::KayanYaziGetir(const Args &) { return answer(m_repo.site.tickerText()); }
+MethodAnswer ServerMethods::BannerResimVer(const Args &)
+{
+    const QByteArray gif = m_repo.site.bannerGif();
+    return answer(stream(gif), {{QStringLiteral("size"), double(gif.size())}});
+}
+MethodAnswer ServerMethods::RaporGetir(const Args &a)
+{
+    const QByteArray pdf = m_repo.reports.reportPdf(a.i32("raporno"), a.i32("carino"), a.str("saticiadi"), a.dbl("tarih1"), a.dbl("tarih2"));
+    return answer(stream(pdf), {{QStringLiteral("size"), double(pdf.size())}});
+}
+MethodAnswer ServerMethods::KurlariAl(const Args &)
+{
+    const auto [usd, eur] = m_repo.site.rates();
+    return answer(1, {{QStringLiteral("usd"), usd}, {QStringLiteral("eur"), eur}});
+}
+MethodAnswer ServerMethods::BalonGetir(const Args &a) { return answer(table(m_repo.site.badges(a.session("bil")))); }
+MethodAnswer ServerMethods::BalonGetir2(const Args &a)
+{
+    Session s;
+    s.CARINO = a.i32("carino");
+    const Table t = m_repo.site.badges(s);
+    return answer(1, {{QStringLiteral("sepet"), int(t->field(0)->intAt(0))}, {QStringLiteral("yenistok"), int(t->field(1)->intAt(0))},
+                      {QStringLiteral("kampnayali"), int(t->field(2)->intAt(0))}, {QStringLiteral("duyuru"), int(t->field(3)->intAt(0))},
+                      {QStringLiteral("Bakiye"), int(std::lround(t->field(4)->doubleAt(0)))},
+                      {QStringLiteral("dosya"), m_repo.site.files()->recordCount()}});
+}
+MethodAnswer ServerMethods::TumSiparislerVer(const Args &a) { return answer(table(m_repo.balances.allOrdersOf(a.i32("carino"), a.i32("stokno")))); }
+MethodAnswer ServerMethods::SepetSecimGuncelle(const Args &a)
+{
+    m_repo.basket.basketSelect(a.i32("sirano"), a.i32("secim"));
+    return answer(QJsonValue());
+}
+MethodAnswer ServerMethods::MobilStokara(const Args &a)
+{
+    const Table t = m_repo.stock.searchStock(a.str("kod"), a.session("bilgi"));
+    const QList<QVariantMap> all = m_repo.stock.stockObjects(t);
+    QJsonArray items;
+    for (const QVariantMap &m : all)
+        items.append(stockObject(m));
+    return answer(listOf("mobilstokunit.TMobilStoklar", items));
+}
+MethodAnswer ServerMethods::MobilStokaraAdimli(const Args &a)
+{
+    const Table t = m_repo.stock.searchStock(a.str("kod"), a.session("bilgi"));
+    const QList<QVariantMap> all = m_repo.stock.stockObjects(t);
+    const int from = std::max(0, a.i32("ilk"));
+    const int count = std::max(0, a.i32("Adet"));
+    QJsonArray items;
+    for (int i = from; i < all.size() && i < from + count; ++i)
+        items.append(stockObject(all[i]));
+    return answer(listOf("mobilstokunit.TMobilStoklar", items),
+                  {{QStringLiteral("kalan"), from + count < all.size()}, {QStringLiteral("toplam"), int(all.size())}});
+}
+MethodAnswer ServerMethods::MobilStokaraGeri(const Args &a)
+{
+    const Table t = m_repo.stock.searchStock(a.str("kod"), a.session("bilgi"));
+    const QList<QVariantMap> all = m_repo.stock.stockObjects(t);
+    return answer(int(all.size()));
+}
+MethodAnswer ServerMethods::MobilStokNoAra(const Args &a)
+{
+    const Table t = m_repo.stock.stockByNumber(a.i32("stokno"), a.session("bilgi"));
+    const QList<QVariantMap> all = m_repo.stock.stockObjects(t);
+    return answer(all.isEmpty() ? QJsonValue() : QJsonValue(stockObject(all.first())));
+}
+MethodAnswer ServerMethods::SepetMobilVer(const Args &a) { return answer(basketObjects(m_repo.basket.basket(a.i32("carino")))); }
+MethodAnswer ServerMethods::MailGonserCari(const Args &a)
+{
+    return answer(m_repo.site.queueMail(a.str("idsi"), a.str("baslik"), mailBody(a, false)));
+}
+MethodAnswer ServerMethods::MailGonserCariNormal(const Args &a)
+{
+    return answer(m_repo.site.queueMail(a.str("idsi"), a.str("baslik"), mailBody(a, true)));
+}
+MethodAnswer ServerMethods::MobilCariBilgisiGetir(const Args &a)
+{
+    const QVariantMap info = m_repo.accounts.customerInfo(a.i32("sirano"), a.str("_idsi"));
+    static const char *const fields[] = {"BILGISAYARID", "SEHIR", "FAX1", "SATICIMAIL", "SATICIADI", "CARIADI", "EMAIL",
+                                         "VERGIDAIRESI", "YETKILI", "AltGrup", "TEL2", "SIFRE", "GSM", "TEL1", "ADRES2",
+                                         "TLBORC", "TLALACAK", "ADRES1", "ULKE", "AnaGrup", "CARINO", "TLBAKIYE", "VERGINO",
+                                         "MAIL", "OzelKod", "KULLANICIADI", "SATICITELEFON", "CARIKOD", "FAX2", "ILCE"};
+    QJsonObject f;
+    for (const char *k : fields) {
+        const QString key = QString::fromLatin1(k);
+        const bool numeric = key == QLatin1String("CARINO") || key.startsWith(QLatin1String("TL"));
+        f.insert(QLatin1Char('F') + key, info.contains(key) ? QJsonValue::fromVariant(info.value(key))
+                                                            : (numeric ? QJsonValue(0) : QJsonValue(QString())));
+    }
+    return answer(object("mobilstokunit.TMobilCariBilgisi", f));
+}
+MethodAnswer ServerMethods::AcilisReklamAdet(const Args &) { return answer(int(m_repo.site.openingScreens(true).size())); }
+MethodAnswer ServerMethods::AcilisREklamVer(const Args &a)
+{
+    const auto screens = m_repo.site.openingScreens(true);
+    const int i = a.i32("sira");
+    return answer(i >= 0 && i < screens.size() ? screenObject(screens[i]) : screenObject(OpeningScreen{}));
+}
+MethodAnswer ServerMethods::AcilisEkranlarVer(const Args &)
+{
+    QJsonArray items;
+    for (const OpeningScreen &o : m_repo.site.openingScreens(false))
+        items.append(screenObject(o));
+    return answer(listOf("mobilstokunit.TAcilisEkranlar", items));
+}
+MethodAnswer ServerMethods::AcilisEkranlarVer2(const Args &)
+{
+    QJsonArray items;
+    for (const OpeningScreen &o : m_repo.site.openingScreens(false))
+        items.append(screenObject(o));
+    return answer(object("mobilstokunit.TAcilisEkranlariki", {{QStringLiteral("FEkranlar"), items}}));
+}
+MethodAnswer ServerMethods::DepartmanlariGetir(const Args &) { return answer(table(m_repo.stock.departments())); }
+MethodAnswer ServerMethods::VarodeAra(const Args &a) { return answer(table(m_repo.stock.searchGenuineList(a.str("s")))); }
+MethodAnswer ServerMethods::DosyaListesi(const Args &) { return answer(table(m_repo.site.files())); }
+MethodAnswer ServerMethods::DosyaListesi2(const Args &) { return answer(table(m_repo.site.files())); }
+MethodAnswer ServerMethods::AcilisEkranlariVerData(const Args &) { return answer(table(m_repo.site.openingScreensTable())); }
+MethodAnswer ServerMethods::SifremiUnuttum(const Args &a)
+{
+    const QVariantMap info = m_repo.accounts.customerInfo(0, a.str("idsi"));
+    const QString mail = info.value(QStringLiteral("MAIL")).toString();
+    if (!info.contains(QStringLiteral("CARINO")) || mail.isEmpty())
+        return answer(false, {{QStringLiteral("mailvarmi"), 0}});
+    m_repo.site.queueMail(a.str("idsi"), QStringLiteral("Şifre Hatırlatma"), QStringLiteral("Kullanıcı: %1\nAdres: %2")
+                                                                         .arg(info.value(QStringLiteral("KULLANICIADI")).toString(), mail));
+    return answer(true, {{QStringLiteral("mailvarmi"), 1}});
+}
+MethodAnswer ServerMethods::MobilSiparisKaydet(const Args &a)
+{
+    // The mobile client sends its basket by its user's record number.
+    Session s;
+    s.Sirano = a.i32("idnosu");
+    const Table u = m_repo.identity.users();
+    for (int r = 0; r < u->recordCount(); ++r)
+        if (u->fieldByName(QStringLiteral("SIRANO"))->intAt(r) == s.Sirano)
+            s.CARINO = int(u->fieldByName(QStringLiteral("CARINO"))->intAt(r));
+    return answer(s.CARINO > 0 && m_repo.basket.saveOrder(s, {s.CARINO, 1, 1, 1, s.Sirano, QStringLiteral("Mobil sipariş")}) ? 1 : 0);
+}
+MethodAnswer ServerMethods::RaporAlinanSiparisler(const Args &a)
+{
+    return answer(table(m_repo.reports.ordersReport(a.session("bilgi"), a.dbl("tarih1"), a.dbl("tarih2"))));
+}
+MethodAnswer ServerMethods::RaporEnCokSatilanStoklar(const Args &a)
+{
+    return answer(table(m_repo.reports.bestSellers(a.session("bilgi"), a.dbl("tarih1"), a.dbl("tarih2"))));
+}
+MethodAnswer ServerMethods::CariDurumVer(const Args &a) { return answer(m_repo.accounts.accountState(a.i32("carino"))); }
 
 }  // namespace varo::orderserver

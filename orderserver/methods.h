@@ -11,6 +11,9 @@ namespace varo::orderserver {
 
 using varo::MethodAnswer;
 
+class Args;
+struct Dispatch;
+
 // The server methods in JSON form: positional input values in, the result and
 // the out parameters back. This is what the web mirror serves and what the
 // binary wire handlers call, so both answer alike.
@@ -24,19 +27,30 @@ class ServerMethods {
 public:
     explicit ServerMethods(Repository &repo) : m_repo(repo) {}
 
-    // Throws RequestError for an unknown method or bad arguments, DbError on
-    // storage failures.
+    // Throws RequestError for an unknown method or bad arguments (a value of
+    // the wrong kind names the argument), DbError on storage failures.
     QJsonObject call(const QString &method, const QJsonArray &params);
     // The same answer with a table result kept as its data set, for the wire.
     varo::MethodAnswer run(const QString &method, const QJsonArray &params);
 
-    static QStringList methodNames();  // in catalogue order
+    static QStringList methodNames();  // methods.def's, in its order
+    static bool hasMethod(const QString &method);
 
+    // Null or an absent record is the default session; a field of the wrong
+    // JSON kind is a RequestError naming the field.
     static Session sessionFromJson(const QJsonValue &v);
     static QJsonObject sessionToJson(const Session &s);
     static QJsonObject tableToJson(const varo::DataSet &t);
 
 private:
+    friend struct Dispatch;
+
+    // One handler per line of methods.def, named as the method. A line without
+    // its handler fails the link, a handler without its line fails the build.
+#define VARO_METHOD(name, params, result) MethodAnswer name(const Args &a);
+#include "protocol/methods.def"
+#undef VARO_METHOD
+
     Repository &m_repo;
 };
 

@@ -175,7 +175,7 @@ private slots:
         withRepository([](orderserver::Database &db, orderserver::Repository &repo) {
             db.migrate();
             orderserver::seedDatabase(db, orderserver::SeedOptions{200, 5, 10});
-            repo.registerComputer(identity::BilgisayarIdAl(), QStringLiteral("BAYI"));
+            repo.identity.registerComputer(identity::BilgisayarIdAl(), QStringLiteral("BAYI"));
         });
         const QString downloads = m_dir.filePath(QStringLiteral("program"));
         QVERIFY(QDir().mkpath(downloads));
@@ -216,7 +216,7 @@ private slots:
     {
         setExpectedVersion(5);
         withRepository([](orderserver::Database &, orderserver::Repository &repo) {
-            repo.setUserActive(QStringLiteral("BAYI"), true);
+            repo.identity.setUserActive(QStringLiteral("BAYI"), true);
         });
     }
 
@@ -286,7 +286,7 @@ private slots:
             m_computer.serial = QStringLiteral("E2EUNKNOWN");
         setExpectedVersion(serverVersion);
         withRepository([active](orderserver::Database &, orderserver::Repository &repo) {
-            repo.setUserActive(QStringLiteral("BAYI"), active);
+            repo.identity.setUserActive(QStringLiteral("BAYI"), active);
         });
 
         LoginOutcome got = LoginOutcome::ConnectionFailed;
@@ -402,7 +402,7 @@ private slots:
         m_bagc.HostName = Connection::portalHost();
         QVariantMap cari;
         withRepository([&cari](orderserver::Database &, orderserver::Repository &repo) {
-            cari = repo.customerInfo(0, identity::BilgisayarIdAl());
+            cari = repo.accounts.customerInfo(0, identity::BilgisayarIdAl());
         });
         QVERIFY(cari.contains(QStringLiteral("ADRES1")));
         const int before = outboxCount();

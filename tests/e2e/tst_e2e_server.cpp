@@ -74,7 +74,7 @@ private slots:
             db.migrate();
             if (db.isEmpty())
                 seedDatabase(db, SeedOptions{2000, 20, 60});
-            Repository(db).registerComputer(QStringLiteral("E2E-PC"), QStringLiteral("BAYI"));
+            Repository(db).identity.registerComputer(QStringLiteral("E2E-PC"), QStringLiteral("BAYI"));
         }
         QString error;
         m_port = testsupport::startServer(m_server, QStringLiteral(VARO_ORDERSERVER_BIN),

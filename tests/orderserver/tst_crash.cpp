@@ -27,7 +27,7 @@ private slots:
             s.CARINO = 1;
             s.Sirano = 1;
             for (int st : {1, 2, 3})
-                repo.basketAdd(s, {1, st, 1, QStringLiteral("B"), {}, 2, 18, 10, 0});
+                repo.basket.basketAdd(s, {1, st, 1, QStringLiteral("B"), {}, 2, 18, 10, 0});
         }
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -51,7 +51,7 @@ private slots:
         Session s;
         s.CARINO = 1;
         s.Sirano = 1;
-        QVERIFY(repo.saveOrder(s, {1, 1, 1, 1, 1, {}}));
+        QVERIFY(repo.basket.saveOrder(s, {1, 1, 1, 1, 1, {}}));
         QCOMPARE(scalar(c, "SELECT COUNT(*) FROM sepet WHERE carino = 1").toInt(), 0);
         QCOMPARE(scalar(c, "SELECT COUNT(*) FROM siparissatir WHERE sepetsirano > 0").toInt(), 3);
     }

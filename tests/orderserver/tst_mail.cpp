@@ -217,8 +217,8 @@ private slots:
         seedDatabase(db, SeedOptions{50, 5, 5});
         Repository repo(db);
         exec(db.connection(), "DELETE FROM postakutusu");
-        repo.queueMail(QStringLiteral("PC-1"), QStringLiteral("Yeni Kullanıcı"), QStringLiteral("Firma Adı: A"));
-        repo.queueMail(QStringLiteral("PC-2"), QStringLiteral("Şifre Hatırlatma"), QStringLiteral("Kullanıcı: B"));
+        repo.site.queueMail(QStringLiteral("PC-1"), QStringLiteral("Yeni Kullanıcı"), QStringLiteral("Firma Adı: A"));
+        repo.site.queueMail(QStringLiteral("PC-2"), QStringLiteral("Şifre Hatırlatma"), QStringLiteral("Kullanıcı: B"));
         FakeRelay::Script script;
         script.rcpt = rcpt;
         FakeRelay relay(script);
@@ -228,7 +228,7 @@ private slots:
         QString why;
         QCOMPARE(sendOutbox(repo, c, &why), sent);
         QCOMPARE(relay.messages().size(), sent);
-        QCOMPARE(repo.pendingMail(10).size(), 2 - sent);
+        QCOMPARE(repo.site.pendingMail(10).size(), 2 - sent);
         if (sent) {
             QVERIFY(relay.messages().at(0).contains("Bilgisayar: PC-1"));
             QCOMPARE(sendOutbox(repo, c, &why), 0);  // sent ones do not go twice

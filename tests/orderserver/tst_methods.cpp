@@ -3,6 +3,7 @@
 #include "orderserver/methods.h"
 #include "orderserver/repository.h"
 #include "orderserver/seed.h"
+#include "protocol/catalogue.h"
 
 #include <QJsonDocument>
 #include <QTemporaryDir>
@@ -34,7 +35,7 @@ private slots:
         m_db->migrate();
         seedDatabase(*m_db, SeedOptions{1500, 10, 40});
         m_repo = std::make_unique<Repository>(*m_db);
-        m_repo->registerComputer("PC-1", "BAYI");
+        m_repo->identity.registerComputer("PC-1", "BAYI");
         m_methods = std::make_unique<ServerMethods>(*m_repo);
     }
 
@@ -169,6 +170,85 @@ private slots:
         QCOMPARE(names.size(), 84);
         QCOMPARE(QSet<QString>(names.begin(), names.end()).size(), 84);
         QVERIFY_THROWS_EXCEPTION(RequestError, m_methods->call("Yok", {}));
+        QStringList catalogue;
+        for (const varo::MethodInfo &m : varo::methodCatalogue())
+            catalogue << m.name;
+        QCOMPARE(names, catalogue);
+    }
+
+    // Values of the wrong kind fail the call with a message naming the
+    // argument, instead of being read as 0 or an empty text.
+    void wrongKindOfArgument_data()
+    {
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QJsonArray>("params");
+        QTest::addColumn<QString>("message");
+        auto withFields = [](QJsonObject fields) { return QJsonObject{{"type", "baglantiu.TSonucBilgisi"}, {"fields", fields}}; };
+        QTest::newRow("text for Int32") << "SepetVer" << QJsonArray{"bir"}
+                                        << QStringLiteral("SepetVer: \"carino\" parametresi tam sayı olmalı, metin geldi");
+        QTest::newRow("boolean for Int32") << "SepetVer" << QJsonArray{true} << QStringLiteral("tam sayı olmalı, mantıksal değer geldi");
+        QTest::newRow("null for Int32") << "SepetVer" << QJsonArray{QJsonValue()} << QStringLiteral("tam sayı olmalı, null geldi");
+        QTest::newRow("Int32 out of range") << "SepetVer" << QJsonArray{1e20}
+                                            << QStringLiteral("\"carino\" parametresi 32 bitlik tam sayı sınırlarının dışında");
+        QTest::newRow("object for Double") << "CariEkstreVer2" << QJsonArray{1, QJsonObject{}, 47000}
+                                           << QStringLiteral("CariEkstreVer2: \"TARIH1\" parametresi sayı olmalı, nesne geldi");
+        QTest::newRow("non-numeric text for Double") << "RaporAlinanSiparisler" << QJsonArray{session(), "dün", 47000}
+                                                     << QStringLiteral("\"tarih1\" parametresi sayı olmalı, metin geldi");
+        QTest::newRow("array for text") << "EchoString" << QJsonArray{QJsonArray{1}} << QStringLiteral("\"Value\" parametresi metin olmalı, dizi geldi");
+        QTest::newRow("missing argument") << "CariEkstreVer2" << QJsonArray{1, 45000}
+                                          << QStringLiteral("CariEkstreVer2: \"TARIH2\" parametresi eksik");
+        QTest::newRow("text for session") << "SepetSayisi" << QJsonArray{"oturum"}
+                                          << QStringLiteral("SepetSayisi: \"bil\" parametresi: Oturum kaydı nesne olmalı, metin geldi");
+        QTest::newRow("session fields not an object") << "SepetSayisi" << QJsonArray{QJsonObject{{"fields", 3}}}
+                                                      << QStringLiteral("\"fields\" üyesi nesne olmalı, sayı geldi");
+        QTest::newRow("session number as text") << "SepetSayisi" << QJsonArray{withFields({{"FCARINO", "1"}})}
+                                                << QStringLiteral("\"bil\" parametresi: \"FCARINO\" alanı tam sayı olmalı, metin geldi");
+        QTest::newRow("session number with a fraction") << "SepetSayisi" << QJsonArray{withFields({{"FSirano", 1.5}})}
+                                                        << QStringLiteral("\"FSirano\" alanı tam sayı olmalı, sayı geldi");
+        QTest::newRow("session text as number") << "SepetEkle" << QJsonArray{withFields({{"Fcarikod", 120}}), 1, 5, "B", "X", 1, 18, 10, 0, 1, 0}
+                                                << QStringLiteral("\"bilgim\" parametresi: \"Fcarikod\" alanı metin olmalı, sayı geldi");
+        QTest::newRow("session flag as number") << "SepetSayisi" << QJsonArray{QJsonObject{{"Varmi", 1}}}
+                                                << QStringLiteral("\"Varmi\" alanı mantıksal değer olmalı, sayı geldi");
+    }
+    void wrongKindOfArgument()
+    {
+        QFETCH(QString, method);
+        QFETCH(QJsonArray, params);
+        QFETCH(QString, message);
+        try {
+            m_methods->call(method, params);
+            QFAIL("the call was accepted");
+        } catch (const RequestError &e) {
+            const QString got = QString::fromUtf8(e.what());
+            QVERIFY2(got.contains(message), qPrintable(got));
+        }
+    }
+
+    // What the method client, the web mirror and scripts send today keeps working.
+    void acceptedForms_data()
+    {
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QJsonArray>("params");
+        QTest::addColumn<QJsonValue>("result");  // undefined: any answer
+        QTest::newRow("number for text (mirror path)") << "EchoString" << QJsonArray{12345} << QJsonValue("12345");
+        QTest::newRow("numeric text for Int32") << "AcilisREklamVer" << QJsonArray{"0"} << QJsonValue(QJsonValue::Undefined);
+        QTest::newRow("numeric text for Double") << "CariEkstreVer2Baslik" << QJsonArray{1, "46000.5"} << QJsonValue(QJsonValue::Undefined);
+        QTest::newRow("null session") << "SepetSayisi" << QJsonArray{QJsonValue()} << QJsonValue(0);
+        QTest::newRow("flat session without F") << "SepetSayisi" << QJsonArray{QJsonObject{{"CARINO", 999}, {"carikod", "X"}}} << QJsonValue(0);
+        QTest::newRow("session with null fields") << "SepetSayisi" << QJsonArray{QJsonObject{{"fields", QJsonObject{{"FCARINO", QJsonValue()}}}}}
+                                                  << QJsonValue(0);
+        QTest::newRow("out and callback placeholders") << "MobilStokaraGeri" << QJsonArray{"FREN", session(), 0, 10, QJsonObject{}}
+                                                       << QJsonValue(QJsonValue::Undefined);
+        QTest::newRow("extra values ignored") << "EchoString" << QJsonArray{"a", "b"} << QJsonValue("a");
+    }
+    void acceptedForms()
+    {
+        QFETCH(QString, method);
+        QFETCH(QJsonArray, params);
+        QFETCH(QJsonValue, result);
+        const QJsonObject a = m_methods->call(method, params);
+        if (!result.isUndefined())
+            QCOMPARE(a.value("result"), result);
     }
 
     void answersTheClientReliesOn()
@@ -198,7 +278,7 @@ private slots:
         m_methods->call("SepetEkle", {session(2), 2, 9, "B9", "X", 4, 18, 50, 0, 1, 0});
         QVERIFY(m_methods->call("SiparisKaydet", {session(2), 2, 1, 1, "", 1, 1}).value("result").toBool());
         auto openLines = [&] {
-            auto t = m_repo->openBalances(2);
+            auto t = m_repo->balances.openBalances(2);
             QMap<int, std::pair<double, double>> m;  // line -> open quantity, price
             for (t->first(); !t->eof(); t->next())
                 m[int(t->fieldByName("STOKHAR_NO")->asInteger())] = {t->fieldByName("KALAN")->asFloat(), t->fieldByName("BIRIMFIYAT")->asFloat()};
@@ -249,6 +329,8 @@ private slots:
         QTest::newRow("setup") << QByteArray("/program/DVVaroOtomotivSetup.exe") << 200 << QByteArray("MZ") << QByteArray();
         QTest::newRow("no way out") << QByteArray("/program/..%2F..%2Fetc%2Fpasswd") << 404 << QByteArray() << QByteArray("root:");
         QTest::newRow("mirror") << QByteArray("/datasnap/rest/TServerMethods1/EchoString/Merhaba") << 200 << QByteArray("Merhaba") << QByteArray();
+        QTest::newRow("mirror wrong kind") << QByteArray("/datasnap/rest/TServerMethods1/SepetVer/bir") << 400
+                                           << QByteArray("parametresi tam sayı olmalı, metin geldi") << QByteArray();
         QTest::newRow("mirror unknown") << QByteArray("/datasnap/rest/TServerMethods1/Yok") << 404 << QByteArray("Bilinmeyen") << QByteArray();
         QTest::newRow("unknown page") << QByteArray("/yok.html") << 404 << QByteArray() << QByteArray();
     }
@@ -271,6 +353,39 @@ private slots:
             QVERIFY2(r.body.contains(contains), r.body.constData());
         if (!absent.isEmpty())
             QVERIFY(!r.body.contains(absent));
+    }
+
+    // Every method of the catalogue reaches its handler, and each handler
+    // reads only arguments its method has, with their kinds. Last, as it
+    // calls the writing methods too.
+    void everyHandlerReadsItsOwnArguments()
+    {
+        for (const varo::MethodInfo &m : varo::methodCatalogue()) {
+            QJsonArray params;
+            for (const varo::MethodParam &p : m.params) {
+                if (p.out || p.kind == "C" || p.kind == "O:*")
+                    params.append(QJsonValue());
+                else if (p.kind == "S")
+                    params.append("1");
+                else if (p.kind == "I")
+                    params.append(1);
+                else if (p.kind == "D")
+                    params.append(46000);
+                else if (p.kind == "O:TSonucBilgisi")
+                    params.append(session());
+                else
+                    QFAIL(qPrintable(m.name + ": no sample value for kind " + p.kind));
+            }
+            try {
+                m_methods->call(m.name, params);
+            } catch (const std::logic_error &e) {
+                QFAIL(qPrintable(m.name + ": " + QString::fromUtf8(e.what())));
+            } catch (const RequestError &e) {
+                // Refusing the sample values is fine (report 1 does not
+                // exist); not knowing the method is not.
+                QVERIFY2(!QString::fromUtf8(e.what()).startsWith("Bilinmeyen metot"), qPrintable(m.name));
+            }
+        }
     }
 };
 

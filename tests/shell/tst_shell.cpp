@@ -118,8 +118,10 @@ void TstShell::rozetCizimi()
     const QRect alan = pc.sekmeCubugu()->rozetAlani(0);
     QCOMPARE(alan.size(), QSize(25, 25));
     QCOMPARE(alan.right(), pc.sekmeCubugu()->tabRect(0).right());
+    // Just inside the top of the circle: above the number in any font, so the
+    // test sees the badge and not the digits drawn over it.
     const auto merkezRengi = [&] {
-        return pc.sekmeCubugu()->grab().toImage().pixelColor(alan.center() + QPoint(-7, 0));
+        return pc.sekmeCubugu()->grab().toImage().pixelColor(QPoint(alan.center().x(), alan.top() + 3));
     };
     QVERIFY(merkezRengi() != QColor(Qt::red));
     a->setBagTag(7);

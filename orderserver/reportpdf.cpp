@@ -1,5 +1,5 @@
 #include "orderserver/database.h"
-#include "orderserver/repository.h"
+#include "orderserver/reportdata.h"
 
 #include <QBuffer>
 #include <QDate>
@@ -48,7 +48,7 @@ QByteArray renderPdf(const QString &html)
 
 }  // namespace
 
-QByteArray Repository::reportPdf(int report, int carino, const QString &rep, double fromSerial, double toSerial)
+QByteArray ReportData::reportPdf(int report, int carino, const QString &rep, double fromSerial, double toSerial)
 {
     if (report != 6 && report != 7)
         throw RequestError("Rapor bulunamadı");

@@ -1,0 +1,224 @@
+#include "orderserver/accountdata.h"
+
+#include "orderserver/database.h"
+#include "orderserver/datarows.h"
+#include "orderserver/stocktext.h"
+
+#include <QSqlQuery>
+#include <QUrl>
+
+namespace varo::orderserver {
+
+using namespace rows;
+
+Table AccountData::statement(int carino, double fromSerial, double toSerial)
+{
+    auto t = makeTable({{"CARINO", I}, {"TARIH", D}, {"TURADI", S}, {"EVRAK", S}, {"BORC", F}, {"ALACAK", F}, {"KUR", S},
+                        {"BAKIYE", F}, {"D", S}, {"IDNO", I}, {"ACIKLAMA", S}, {"VADE", D}, {"EVRAKNO", S}});
+    QString where = QStringLiteral("carino = ?");
+    QVariantList binds{carino};
+    if (fromSerial > 0) {
+        where += QStringLiteral(" AND tarih >= ?");
+        binds << isoOf(fromSerial);
+    }
+    if (toSerial > 0) {
+        where += QStringLiteral(" AND tarih <= ?");
+        binds << isoOf(toSerial);
+    }
+    QSqlQuery q = exec(m_db.connection(),
+                       QStringLiteral("SELECT carino, tarih, turadi, evrakno, borc, alacak, idno, aciklama, vade FROM hareket WHERE %1 "
+                                      "ORDER BY tarih, idno").arg(where),
+                       binds);
+    // The running balance in date order, debit minus credit, from the first
+    // row listed (no opening balance; a dated statement's opening comes from
+    // CariEkstreVer2Baslik). Kept to the cent at every step, so long
+    // statements do not drift. "B": the customer owes, "A": is owed.
+    double balance = 0;
+    while (q.next()) {
+        balance = round2(balance + q.value(4).toDouble() - q.value(5).toDouble());
+        const QString mark = balance > 0 ? QStringLiteral("B") : balance < 0 ? QStringLiteral("A") : QStringLiteral(" ");
+        addRow(*t, {q.value(0), serialOf(q.value(1).toString()), q.value(2), q.value(3), q.value(4), q.value(5), QStringLiteral("TL"),
+                    balance == 0 ? 0.0 : balance, mark, q.value(6), q.value(7), serialOf(q.value(8).toString()), q.value(3)});
+    }
+    finish(*t);
+    return t;
+}
+
+Table AccountData::statementOpening(int carino, double beforeSerial)
+{
+    auto t = makeTable({{"CARINO", I}, {"BORC", F}, {"ALACAK", F}, {"BAKIYE", F}});
+    QSqlQuery q = exec(m_db.connection(),
+                       "SELECT COALESCE(SUM(borc), 0), COALESCE(SUM(alacak), 0) FROM hareket WHERE carino = ? AND tarih < ?",
+                       {carino, isoOf(beforeSerial)});
+    if (q.next())
+        addRow(*t, {carino, round2(q.value(0).toDouble()), round2(q.value(1).toDouble()),
+                    round2(q.value(0).toDouble() - q.value(1).toDouble())});
+    finish(*t);
+    return t;
+}
+
+Table AccountData::invoiceLines(int carino, int idno)
+{
+    auto t = makeTable({{"IDNO", I}, {"STOKHAR_CARINO", I}, {"TARIH", D}, {"EVRAKNO", S}, {"BELGENO", S}, {"TURADI", S},
+                        {"STOKCARIKOD", S}, {"ENADI", S}, {"SATICIADI", S}, {"SUBE_NO", I}, {"BARKOD", S}, {"FINISHKOD", S},
+                        {"OEMNO", S}, {"STOKADI", S}, {"MARKA", S}, {"MODEL", S}, {"ANAGRUP", S}, {"OZELKOD", S}, {"DPKOD", S},
+                        {"PKOD", S}, {"URETICIKODU", S}, {"BIRIM", S}, {"KDV", F}, {"KUR", S}, {"KUR_KURSIMGE", S},
+                        {"STOKHAR_MIKTAR", F}, {"STOKHAR_TLBIRIMFIYATI", F}, {"STOKHAR_INDIRIM1", F}, {"STOKHAR_INDIRIM2", F},
+                        {"STOKHAR_INDIRIM3", F}, {"STOKHAR_INDIRIM8", F}, {"STOKHAR_TOPLAMINDIRIM", F}, {"STOKHAR_NETTLBIRIMFIYATI", F},
+                        {"STOKHAR_TLTUTAR", F}, {"STOKHAR_NETTLTUTAR", F}, {"STOKHAR_TLVERGI", F}, {"STOKHAR_KURTL", F},
+                        {"STOKHAR_DOVIZBIRIMFIYATI", F}, {"STOKHAR_NETDOVIZBIRIMFIYATI", F}, {"STOKHAR_DOVIZTUTAR", F},
+                        {"STOKHAR_NETDOVIZTUTAR", F}, {"STOKHAR_DOVIZVERGI", F}, {"STOKHAR_DOVIZTOPLAMINDIRIM", F},
+                        {"STOKHAR_DOVIZTOPLAMMASRAF", F}, {"STOKHAR_MASRAF1", F}, {"STOKHAR_MASRAF2", F}, {"STOKHAR_TOPLAMMASRAF", F},
+                        {"STOKHAR_HAREKETTARIHI", D}, {"STOKHAR_IRSTARIHI", D}, {"STOKHAR_VADE", D}, {"STOKHAR_SAAT", S},
+                        {"STOKHAR_HAREKETTIPI2", I}, {"STOKHAR_PARTI", S}, {"STOKHAR_RENK", S}, {"STOKHAR_BEDEN", S},
+                        {"SATIRACIKLMASI", S}, {"IRSALIYEEVRAKNO", S}, {"IRSALIYETIPINO", I}, {"IRSALIYETIP2", I},
+                        {"SIPARISEVRAKNO", S}, {"SIPARISTARIHI", D}, {"SIPARISTIPI", I}, {"TOPLAM", F}});
+    QSqlQuery q = exec(m_db.connection(),
+                       "SELECT h.idno, h.carino, h.tarih, h.evrakno, h.turadi, c.carikod, c.cariadi, COALESCE(t.adi, ''), s.barkod, "
+                       "s.finishkod, s.oem1, s.adi, s.marka, s.model, s.anagrup, s.ozelkod, s.dpkod, s.pkod, s.ureticikodu, s.birim, "
+                       "f.kdv, f.miktar, f.fiyat, f.indirim, h.vade FROM faturasatir f JOIN hareket h ON h.idno = f.idno "
+                       "JOIN stok s ON s.stokno = f.stokno JOIN cari c ON c.carino = h.carino LEFT JOIN satici t ON t.saticino = h.saticino "
+                       "WHERE f.idno = ? AND h.carino = ? ORDER BY f.sirano",
+                       {idno, carino});
+    while (q.next()) {
+        const double miktar = q.value(21).toDouble(), fiyat = q.value(22).toDouble(), ind = q.value(23).toDouble(), kdv = q.value(20).toDouble();
+        const double tutar = round2(miktar * fiyat), netBirim = round2(fiyat * (1 - ind / 100.0)), net = round2(miktar * netBirim);
+        const double vergi = round2(net * kdv / 100.0), tarih = serialOf(q.value(2).toString());
+        addRow(*t, {q.value(0), q.value(1), tarih, q.value(3), q.value(3), q.value(4), q.value(5), q.value(6), q.value(7), 1, q.value(8),
+                    q.value(9), q.value(10), q.value(11), q.value(12), q.value(13), q.value(14), q.value(15), q.value(16), q.value(17),
+                    q.value(18), q.value(19), kdv, QStringLiteral("TL"), QStringLiteral("TL"), miktar, fiyat, ind, 0.0, 0.0, 0.0,
+                    round2(tutar - net), netBirim, tutar, net, vergi, 1.0, fiyat, netBirim, tutar, net, vergi, round2(tutar - net),
+                    0.0, 0.0, 0.0, 0.0, tarih, tarih, serialOf(q.value(24).toString()), QStringLiteral("12:00:00"), 1, QString(),
+                    QString(), QString(), QString(), q.value(3), 1, 1, QString(), tarih, 1, round2(net + vergi)});
+    }
+    finish(*t);
+    return t;
+}
+
+Table AccountData::invoiceFooter(int idno)
+{
+    auto t = makeTable({{"TOPLAM", F}, {"TOPLAMINDIRIM", F}, {"MATRAH", F}, {"KDVTUTAR", F}, {"KDVDAHIL", F}});
+    QSqlQuery q = exec(m_db.connection(), "SELECT miktar, fiyat, indirim, kdv FROM faturasatir WHERE idno = ?", {idno});
+    double toplam = 0, matrah = 0, kdvt = 0;
+    bool any = false;
+    while (q.next()) {
+        any = true;
+        const double tutar = round2(q.value(0).toDouble() * q.value(1).toDouble());
+        const double net = round2(q.value(0).toDouble() * round2(q.value(1).toDouble() * (1 - q.value(2).toDouble() / 100.0)));
+        toplam += tutar;
+        matrah += net;
+        kdvt += round2(net * q.value(3).toDouble() / 100.0);
+    }
+    if (any)
+        addRow(*t, {round2(toplam), round2(toplam - matrah), round2(matrah), round2(kdvt), round2(matrah + kdvt)});
+    finish(*t);
+    return t;
+}
+
+Table AccountData::collection(int idno)
+{
+    auto t = makeTable({{"IDNO", I}, {"CARINO", I}, {"TARIH", D}, {"VADE", D}, {"EVRAKNO", S}, {"TURADI", S}, {"ACIKLAMA", S},
+                        {"BORC", F}, {"ALACAK", F}, {"TUTAR", F}, {"KUR", S}, {"SATICIADI", S}});
+    QSqlQuery q = exec(m_db.connection(),
+                       "SELECT h.idno, h.carino, h.tarih, h.vade, h.evrakno, h.turadi, h.aciklama, h.borc, h.alacak, COALESCE(t.adi, '') "
+                       "FROM hareket h LEFT JOIN satici t ON t.saticino = h.saticino WHERE h.idno = ?",
+                       {idno});
+    while (q.next())
+        addRow(*t, {q.value(0), q.value(1), serialOf(q.value(2).toString()), serialOf(q.value(3).toString()), q.value(4), q.value(5),
+                    q.value(6), q.value(7), q.value(8), q.value(7).toDouble() + q.value(8).toDouble(), QStringLiteral("TL"), q.value(9)});
+    finish(*t);
+    return t;
+}
+
+Table AccountData::customers(const Session &s, const QString &text)
+{
+    auto t = makeTable({{"CARINO", I}, {"CARIKOD", S}, {"CARIADI", S}, {"ADRES1", S}, {"ADRES2", S}, {"ILCE", S}, {"IL", S},
+                        {"TEL1", S}, {"TEL2", S}, {"GSM", S}, {"FAX1", S}, {"FAX2", S}, {"VERGIDAIRESI", S}, {"VERGINO", S},
+                        {"YETKILI", S}, {"EMAIL", S}, {"ANAGRUP", S}, {"ALTGRUP", S}, {"OZELKOD", S}, {"TLBAKIYE", F},
+                        {"SATICISI", S}, {"VADE", I}, {"VADEKONTROLAY", I}, {"VADEKONTROLGUN", I}, {"KOD1", S}, {"KOD5", S},
+                        {"SEPET", I}});
+    if (text.size() > kMaxSearchLength)
+        throw RequestError("Arama metni çok uzun");
+    const QString pat = text.trimmed().toUpper();
+    QString where = QStringLiteral("1 = 1");
+    QVariantList binds;
+    if (!pat.isEmpty()) {
+        where = m_db.isPostgres() ? QStringLiteral("(strpos(upper(c.cariadi), ?) > 0 OR strpos(upper(c.carikod), ?) > 0)")
+                                  : QStringLiteral("(instr(upper(c.cariadi), ?) > 0 OR instr(upper(c.carikod), ?) > 0 OR instr(c.cariadi, ?) > 0)");
+        binds << pat << pat;
+        if (!m_db.isPostgres())
+            binds << pat;
+    }
+    // Representatives (type 1) see their own customers; type 2 sees all.
+    if (s.MusteriTipi == 1 && s.SaticiNo > 0) {
+        where += QStringLiteral(" AND c.saticino = ?");
+        binds << s.SaticiNo;
+    }
+    QSqlQuery q = exec(m_db.connection(),
+                       QStringLiteral("SELECT c.carino, c.carikod, c.cariadi, c.adres1, c.adres2, c.ilce, c.sehir, c.tel1, c.tel2, c.gsm, "
+                                      "c.fax1, c.fax2, c.vergidairesi, c.vergino, c.yetkili, c.email, c.anagrup, c.altgrup, c.ozelkod, "
+                                      "COALESCE((SELECT SUM(borc - alacak) FROM hareket h WHERE h.carino = c.carino), 0), COALESCE(t.adi, ''), c.vade, "
+                                      "(SELECT COUNT(*) FROM sepet b WHERE b.carino = c.carino) "
+                                      "FROM cari c LEFT JOIN satici t ON t.saticino = c.saticino WHERE %1 ORDER BY c.cariadi LIMIT 1000")
+                           .arg(where),
+                       binds);
+    while (q.next())
+        addRow(*t, {q.value(0), q.value(1), q.value(2), q.value(3), q.value(4), q.value(5), q.value(6), q.value(7), q.value(8), q.value(9),
+                    q.value(10), q.value(11), q.value(12), q.value(13), q.value(14), q.value(15), q.value(16), q.value(17), q.value(18),
+                    round2(q.value(19).toDouble()), q.value(20), q.value(21), 0, q.value(21), q.value(1), QString(), q.value(22)});
+    finish(*t);
+    return t;
+}
+
+QVariantMap AccountData::customerInfo(int carino, const QString &computerId)
+{
+    QVariantMap m;
+    QSqlDatabase db = m_db.connection();
+    QString user, pass;
+    if (carino <= 0 && !computerId.isEmpty()) {
+        QSqlQuery u = exec(db, "SELECT u.carino, u.adi, u.sifre, u.mail FROM bilgisayar b JOIN kullanici u ON u.sirano = b.kullanici "
+                               "WHERE b.bilgisayarid = ?", {computerId});
+        if (u.next()) {
+            carino = u.value(0).toInt();
+            user = u.value(1).toString();
+            pass = u.value(2).toString();
+            m[QStringLiteral("MAIL")] = u.value(3);
+        }
+    }
+    m[QStringLiteral("BILGISAYARID")] = computerId;
+    QSqlQuery q = exec(db,
+                       "SELECT c.carino, c.carikod, c.cariadi, c.adres1, c.adres2, c.ilce, c.sehir, c.ulke, c.tel1, c.tel2, c.gsm, c.fax1, "
+                       "c.fax2, c.vergidairesi, c.vergino, c.yetkili, c.email, c.anagrup, c.altgrup, c.ozelkod, COALESCE(t.adi, ''), "
+                       "COALESCE(t.mail, ''), COALESCE(t.telefon, ''), "
+                       "COALESCE((SELECT SUM(borc) FROM hareket h WHERE h.carino = c.carino), 0), "
+                       "COALESCE((SELECT SUM(alacak) FROM hareket h WHERE h.carino = c.carino), 0) "
+                       "FROM cari c LEFT JOIN satici t ON t.saticino = c.saticino WHERE c.carino = ?",
+                       {carino});
+    if (!q.next())
+        return m;
+    const char *const keys[] = {"CARINO", "CARIKOD", "CARIADI", "ADRES1", "ADRES2", "ILCE", "SEHIR", "ULKE", "TEL1", "TEL2", "GSM",
+                                "FAX1", "FAX2", "VERGIDAIRESI", "VERGINO", "YETKILI", "EMAIL", "AnaGrup", "AltGrup", "OzelKod",
+                                "SATICIADI", "SATICIMAIL", "SATICITELEFON", "TLBORC", "TLALACAK"};
+    for (int i = 0; i < int(std::size(keys)); ++i)
+        m[QString::fromLatin1(keys[i])] = q.value(i);
+    m[QStringLiteral("TLBAKIYE")] = round2(q.value(23).toDouble() - q.value(24).toDouble());
+    m[QStringLiteral("KULLANICIADI")] = user;
+    m[QStringLiteral("SIFRE")] = pass;
+    if (!m.contains(QStringLiteral("MAIL")))
+        m[QStringLiteral("MAIL")] = q.value(16);
+    return m;
+}
+
+QString AccountData::accountState(int carino)
+{
+    const QVariantMap m = customerInfo(carino, {});
+    if (!m.contains(QStringLiteral("CARINO")))
+        return {};
+    // Query text of the dealer portal's card page.
+    auto enc = [](const QVariant &v) { return QString::fromLatin1(QUrl::toPercentEncoding(v.toString())); };
+    return QStringLiteral("carino=%1&sube=%2&firmasi=%3&bakiye=%4")
+        .arg(enc(m.value(QStringLiteral("CARINO"))), enc(QStringLiteral("MERKEZ")), enc(m.value(QStringLiteral("CARIADI"))),
+             enc(QString::number(m.value(QStringLiteral("TLBAKIYE")).toDouble(), 'f', 2)));
+}
+
+}  // namespace varo::orderserver

@@ -1,0 +1,273 @@
+#include "orderserver/stockdata.h"
+
+#include "orderserver/database.h"
+#include "orderserver/datarows.h"
+#include "orderserver/seed.h"
+#include "orderserver/stocktext.h"
+
+#include <QSqlQuery>
+
+#include <cmath>
+
+namespace varo::orderserver {
+
+using namespace rows;
+
+namespace {
+
+// Stock rows: the same columns for the search, the new items and the campaign
+// items, so every grid of items reads one shape.
+Table stockTable()
+{
+    return makeTable({{"STOK_STOKNO", I}, {"STOKNO", I}, {"KOD", S}, {"BARKOD", S}, {"BARKOD_BARKODNO", I}, {"FINISHKOD", S},
+                      {"OEM1", S}, {"OEM2", S}, {"OEM3", S}, {"OEM4", S}, {"OEMNO", S}, {"URETICIKODU", S}, {"ADI", S},
+                      {"DIGERADI", S}, {"DPKOD", S}, {"PKOD", S}, {"BIRIM", S}, {"MARKA", S}, {"MODEL", S}, {"ANAGRUP", S},
+                      {"ALTGRUP", S}, {"OZELKOD", S}, {"KALAN", F}, {"KDV", I}, {"ALINANSIPARIS", F}, {"VERILENSIPARIS", F},
+                      {"LISTEFIYATI", F}, {"MALIYET", S}, {"FIYAT", F}, {"ESKIFIYAT", F}, {"Y", I}, {"K", I}, {"INDIRIM", F},
+                      {"NETFIYAT", F}, {"KDVDAHIL", F}, {"DURUM", I}, {"RESIMVAR", I}});
+}
+
+const char *const kStockColumns =
+    "s.stokno, s.kod, s.barkod, s.barkodno, s.finishkod, s.oem1, s.oem2, s.oem3, s.oem4, s.ureticikodu, s.adi, s.digeradi, "
+    "s.dpkod, s.pkod, s.birim, s.marka, s.model, s.anagrup, s.altgrup, s.ozelkod, s.kalan, s.kdv, s.alinansiparis, "
+    "s.verilensiparis, s.listefiyati, s.maliyet, s.maliyetkur, s.kampanyafiyat, s.yeni, s.kampanya, s.durum";
+
+struct Pricing {
+    double iskonto = 0;
+    bool fromCost = false;
+    bool campaigns = true;
+    double usd = 1, eur = 1;
+};
+
+QString costText(double amount, const QString &kur)
+{
+    return QString::number(amount, 'f', 2) + QLatin1Char(' ') + kur;
+}
+
+void addStockRow(RowWriter &w, const Statement &q, const Pricing &p)
+{
+    auto str = [&](int i) { return q.text(i); };
+    auto num = [&](int i) { return q.real(i); };
+    auto integer = [&](int i) { return q.integer(i); };
+    const double liste = num(24);
+    const double kdv = num(21);
+    const double maliyet = num(25);
+    const QString kur = str(26);
+    const double kampFiyat = num(27);
+    const bool kamp = integer(29) == 1 && p.campaigns;
+    double indirim = p.iskonto;
+    double net = round2(liste * (1 - indirim / 100.0));
+    if (kamp && kampFiyat > 0 && kampFiyat < net) {
+        net = kampFiyat;
+        indirim = liste > 0 ? round2(100.0 * (1 - net / liste)) : 0;
+    }
+    if (p.fromCost) {
+        const double rate = kur == QLatin1String("$") ? p.usd : kur == QLatin1String("€") ? p.eur : 1.0;
+        net = round2(maliyet / 1.18 * rate);
+        indirim = 0;
+    }
+    const qint64 stokno = integer(0);
+    const QString oem1 = str(5);
+    w.i(stokno).i(stokno).s(q, 1).s(q, 2).i(integer(3)).s(q, 4).s(oem1).s(q, 6).s(q, 7).s(q, 8).s(oem1);
+    for (int c = 9; c <= 19; ++c)  // URETICIKODU .. OZELKOD
+        w.s(q, c);
+    w.f(num(20)).i(std::lround(kdv)).f(num(22)).f(num(23)).f(liste).s(costText(maliyet, kur)).f(liste).f(liste)
+        .i(integer(28)).i(kamp ? 1 : 0).f(indirim).f(net).f(round2(net * (1 + kdv / 100.0))).i(integer(30)).i(1);
+    w.endRow();
+}
+
+}  // namespace
+
+static Pricing pricingFor(Database &database, int carino, int userType, const QString &carikodHint)
+{
+    Pricing p;
+    // One statement for the discount, the account code and both rates: it
+    // runs before every stock list.
+    Statement q = database.statement(
+        "SELECT (SELECT iskonto FROM cari WHERE carino = ?), (SELECT carikod FROM cari WHERE carino = ?), "
+        "(SELECT deger FROM ayar WHERE anahtar = 'usd'), (SELECT deger FROM ayar WHERE anahtar = 'eur')",
+        {carino, carino});
+    QString carikod = carikodHint;
+    if (q.next()) {
+        p.iskonto = q.real(0);
+        if (!q.isNull(1))
+            carikod = q.text(1);
+        p.usd = q.real(2);
+        p.eur = q.real(3);
+    }
+    p.fromCost = carikod.contains(QLatin1String("RAZ"));
+    p.campaigns = userType != 4;
+    if (p.usd <= 0) p.usd = 1;
+    if (p.eur <= 0) p.eur = 1;
+    return p;
+}
+
+// Stock rows priced for one customer: `rest` follows "SELECT <stock
+// columns> FROM stok s" (conditions, order, limit).
+static Table stockRows(Database &db, const Pricing &p, const QString &rest, const QVariantList &binds, bool replan = false)
+{
+    auto t = stockTable();
+    Statement q = db.statement(QStringLiteral("SELECT %1 FROM stok s ").arg(QLatin1String(kStockColumns)) + rest, binds, replan);
+    RowWriter w(*t, q.rowsKnown());
+    while (q.next())
+        addStockRow(w, q, p);
+    w.commit();
+    finish(*t);
+    return t;
+}
+
+Table StockData::searchStock(const QString &text, const Session &s, int cap)
+{
+    auto t = stockTable();
+    if (text.size() > kMaxSearchLength)
+        throw RequestError("Arama metni çok uzun");
+    const QString needle = normalizeSearchText(text);
+    if (needle.size() < 2) {
+        finish(*t);
+        return t;
+    }
+    if (cap <= 0)
+        cap = kSearchRowCap;
+    const Pricing p = pricingFor(m_db, s.CARINO, s.MusteriTipi, s.carikod);
+    // Exact numbers first, then numbers starting with the text, then matches
+    // anywhere (descriptions included); the code keeps the order stable.
+    const QString order = QStringLiteral(
+        " ORDER BY CASE WHEN %1 > 0 THEN 0 WHEN %2 > 0 THEN 1 ELSE 2 END, s.finishkod, s.stokno LIMIT ?");
+    QString sql;  // after "SELECT <stock columns> FROM stok s"
+    QVariantList binds;
+    const QString exact = QLatin1Char('|') + needle + QLatin1Char('|');
+    const QString prefix = QLatin1Char('|') + needle;
+    if (m_db.isPostgres()) {
+        // The same capped candidates as on SQLite, through the pg_trgm indexes.
+        auto likeOf = [](QString t) {
+            t.replace(QLatin1String("\\"), QLatin1String("\\\\")).replace(QLatin1String("%"), QLatin1String("\\%"))
+                .replace(QLatin1String("_"), QLatin1String("\\_"));
+            return QLatin1Char('%') + t + QLatin1Char('%');
+        };
+        sql = QStringLiteral("WHERE s.stokno IN ("
+                             "SELECT stokno FROM (SELECT stokno FROM stok WHERE numaralar LIKE ? LIMIT ?) a "
+                             "UNION SELECT stokno FROM (SELECT stokno FROM stok WHERE numaralar LIKE ? LIMIT ?) b "
+                             "UNION SELECT stokno FROM (SELECT stokno FROM stok WHERE arama LIKE ? LIMIT ?) c)")
+            + order.arg(QStringLiteral("strpos(s.numaralar, ?)"), QStringLiteral("strpos(s.numaralar, ?)"));
+        binds = {likeOf(exact), cap, likeOf(prefix), cap, likeOf(needle), cap, exact, prefix, cap};
+    } else if (needle.size() >= 3) {
+        // Candidates: exact numbers, number starts, and the first matches
+        // anywhere in stock-number order, each capped; only these few rows
+        // are read and ranked, so a three-letter text matching half of the
+        // catalogue costs no more than a precise one. The trigram index takes
+        // the texts as quoted phrases; quotes and bars were removed by the
+        // normalisation, so nothing in them is syntax.
+        sql = QStringLiteral("WHERE s.stokno IN ("
+                             "SELECT id FROM (SELECT rowid AS id FROM stok_no_ara WHERE stok_no_ara MATCH ? LIMIT ?) "
+                             "UNION SELECT id FROM (SELECT rowid AS id FROM stok_no_ara WHERE stok_no_ara MATCH ? LIMIT ?) "
+                             "UNION SELECT id FROM (SELECT rowid AS id FROM stok_ara WHERE stok_ara MATCH ? LIMIT ?))")
+            + order.arg(QStringLiteral("instr(s.numaralar, ?)"), QStringLiteral("instr(s.numaralar, ?)"));
+        auto phrase = [](const QString &t) { return QLatin1Char('"') + t + QLatin1Char('"'); };
+        binds = {phrase(exact), cap, phrase(prefix), cap, phrase(needle), cap, exact, prefix, cap};
+    } else {
+        sql = QStringLiteral("WHERE instr(s.arama, ?) > 0") + order.arg(QStringLiteral("instr(s.numaralar, ?)"), QStringLiteral("instr(s.numaralar, ?)"));
+        binds = {needle, exact, prefix, cap};
+    }
+    return stockRows(m_db, p, sql, binds, true);
+}
+
+Table StockData::searchGenuineList(const QString &text)
+{
+    auto t = makeTable({{"SIRANO", I}, {"KOD", S}, {"ACIKLAMA", S}, {"KDVHARIC", F}, {"KDVDAHIL", F}});
+    if (text.size() > kMaxSearchLength)
+        throw RequestError("Arama metni çok uzun");
+    const QString needle = normalizeSearchText(text);
+    if (needle.size() < 2) {
+        finish(*t);
+        return t;
+    }
+    QSqlQuery q = exec(m_db.connection(),
+                       m_db.isPostgres()
+                           ? QStringLiteral("SELECT sirano, kod, aciklama, fiyat, kdv FROM varoliste WHERE strpos(arama, ?) > 0 ORDER BY kod LIMIT ?")
+                           : QStringLiteral("SELECT sirano, kod, aciklama, fiyat, kdv FROM varoliste WHERE instr(arama, ?) > 0 ORDER BY kod LIMIT ?"),
+                       {needle, kSearchRowCap});
+    while (q.next()) {
+        const double f = q.value(3).toDouble();
+        addRow(*t, {q.value(0), q.value(1), q.value(2), f, round2(f * (1 + q.value(4).toDouble() / 100.0))});
+    }
+    finish(*t);
+    return t;
+}
+
+Table StockData::newItems(int carino)
+{
+    return stockRows(m_db, pricingFor(m_db, carino, 0, {}), QStringLiteral("WHERE s.yeni = 1 ORDER BY s.stokno DESC LIMIT ?"), {kSearchRowCap});
+}
+
+Table StockData::campaignItems(int carino, int userType)
+{
+    if (userType == 4) {  // these dealers do not take part in campaigns
+        auto t = stockTable();
+        finish(*t);
+        return t;
+    }
+    return stockRows(m_db, pricingFor(m_db, carino, userType, {}), QStringLiteral("WHERE s.kampanya = 1 ORDER BY s.finishkod LIMIT ?"),
+                     {kSearchRowCap});
+}
+
+Table StockData::stockByNumber(int stokno, const Session &s)
+{
+    return stockRows(m_db, pricingFor(m_db, s.CARINO, s.MusteriTipi, s.carikod), QStringLiteral("WHERE s.stokno = ?"), {stokno});
+}
+
+QByteArray StockData::itemPicture(int stokno)
+{
+    if (!scalar(m_db.connection(), "SELECT stokno FROM stok WHERE stokno = ?", {stokno}).isValid())
+        return {};
+    return itemPictureJpeg(stokno);
+}
+
+QList<QVariantMap> StockData::stockObjects(const Table &t)
+{
+    QList<QVariantMap> out;
+    for (int r = 0; r < t->recordCount(); ++r) {
+        auto v = [&](const char *n) { return t->fieldByName(QString::fromLatin1(n))->value(r); };
+        QVariantMap m;
+        m[QStringLiteral("StokNo")] = v("STOK_STOKNO");
+        m[QStringLiteral("ResimVar")] = 1;
+        m[QStringLiteral("Yeni")] = v("Y");
+        m[QStringLiteral("Departman")] = v("DPKOD");
+        m[QStringLiteral("VerilenSiparis")] = v("VERILENSIPARIS");
+        m[QStringLiteral("AltGrup")] = v("ALTGRUP");
+        m[QStringLiteral("Durum")] = v("DURUM");
+        m[QStringLiteral("Birim")] = v("BIRIM");
+        m[QStringLiteral("KDV")] = v("KDV").toDouble();
+        m[QStringLiteral("AlinanSiparis")] = v("ALINANSIPARIS");
+        m[QStringLiteral("AnaGrup")] = v("ANAGRUP");
+        m[QStringLiteral("Kod")] = v("FINISHKOD");
+        m[QStringLiteral("ListeFiyati")] = v("LISTEFIYATI");
+        m[QStringLiteral("NetFiyat")] = v("NETFIYAT");
+        m[QStringLiteral("Isk1")] = v("INDIRIM");
+        m[QStringLiteral("KDVliFiyat")] = v("KDVDAHIL");
+        m[QStringLiteral("OzelKod")] = v("OZELKOD");
+        m[QStringLiteral("Kampnayali")] = v("K");
+        m[QStringLiteral("Barkod")] = v("BARKOD");
+        m[QStringLiteral("IndirimOran")] = v("INDIRIM");
+        m[QStringLiteral("Kalan")] = v("KALAN");
+        m[QStringLiteral("UreticiKod")] = v("URETICIKODU");
+        m[QStringLiteral("KampanyaliFiyat")] = v("K").toInt() ? v("NETFIYAT") : QVariant(0.0);
+        m[QStringLiteral("OemNo")] = v("OEMNO");
+        m[QStringLiteral("BarkodNo")] = v("BARKOD_BARKODNO");
+        m[QStringLiteral("PKod")] = v("PKOD");
+        m[QStringLiteral("DpKod")] = v("DPKOD");
+        m[QStringLiteral("Adi")] = v("ADI");
+        m[QStringLiteral("Fiyat")] = v("FIYAT");
+        out.append(m);
+    }
+    return out;
+}
+
+Table StockData::departments()
+{
+    auto t = queryTable(m_db.connection(), {{"DPKOD", S}, {"ADI", S}, {"ADET", I}},
+                        "SELECT dpkod, MIN(marka), COUNT(*) FROM stok GROUP BY dpkod ORDER BY dpkod");
+    finish(*t);
+    return t;
+}
+
+}  // namespace varo::orderserver
