@@ -1,9 +1,9 @@
 #include "catalogue/fiyatlistesi.h"
 
-#include "app/shell/arkaplan.h"
-#include "app/shell/cerceve.h"
-#include "app/shell/mesajkutusu.h"
-#include "app/shell/ortak.h"
+#include "shell/arkaplan.h"
+#include "shell/cerceve.h"
+#include "shell/mesajkutusu.h"
+#include "shell/ortak.h"
 #include "grid/gridview.h"
 #include "protocol/dataset.h"
 

@@ -1,8 +1,8 @@
 #include "catalogue/katalog.h"
 
-#include "app/shell/arkaplan.h"
-#include "app/shell/cerceve.h"
-#include "app/shell/mesajkutusu.h"
+#include "shell/arkaplan.h"
+#include "shell/cerceve.h"
+#include "shell/mesajkutusu.h"
 #include "basket/sepetdeposu.h"
 #include "catalogue/fiyatlistesi.h"
 #include "catalogue/stokayarinti.h"
@@ -52,6 +52,8 @@ Katalog::Katalog(const KatalogYeri &yer, KatalogSunucusu sunucu, std::function<O
     is.sepetiYenile = [this] { SepetiYenile(); };
     is.stoktanSepeteEkle = [this](int n) { StoktanSepeteEkle(n); };
     is.sepetSatiriDegistir = [this](int s) { SepetSatiriDegistir(s); };
+    is.siparisBakiyeleriAc = [this] { baglantilar.siparisBakiyeleriAc(); };
+    is.tumSiparisleriAc = [this](int stokno) { baglantilar.tumSiparisleriAc(stokno); };
     stokSekmesi = new StokSekmesi({yer.aramaCubugu, yer.sayfalar, yer.sstoklistesi, yer.gifstokara}, is, this);
 
     yeniler = new UrunVitrini(UrunVitrini::Yeniler, yer.syeniler, yer.gifyeniler, this);

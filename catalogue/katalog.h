@@ -2,6 +2,7 @@
 
 #include "catalogue/sepeteekle.h"
 #include "catalogue/vitrinsekmeleri.h"
+#include "shell/kanca.h"
 
 #include <QObject>
 #include <functional>
@@ -37,16 +38,22 @@ struct KatalogYeri {
 // background thread with their own connection; the others on the UI thread
 // with the main connection. All throw when the connection or the call fails.
 struct KatalogSunucusu {
-    std::function<void(const QString &kod, DataSet &hedef)> stokAraVaro;  // worker
-    std::function<void(DataSet &hedef)> varoYenilerVer;                   // worker
-    std::function<void(DataSet &hedef)> varoKampanyaliVer;                // worker
-    std::function<QList<Duyuru>()> acilisEkranlarVer;                     // worker
-    std::function<void(const QString &s, DataSet &hedef)> varodeAra;      // worker
-    std::function<void(DataSet &hedef)> sepetVer;
+    shell::Kanca<void(const QString &kod, DataSet &hedef)> stokAraVaro{"katalog.stokAraVaro"};  // worker
+    shell::Kanca<void(DataSet &hedef)> varoYenilerVer{"katalog.varoYenilerVer"};                   // worker
+    shell::Kanca<void(DataSet &hedef)> varoKampanyaliVer{"katalog.varoKampanyaliVer"};             // worker
+    shell::Kanca<QList<Duyuru>()> acilisEkranlarVer{"katalog.acilisEkranlarVer"};                  // worker
+    shell::Kanca<void(const QString &s, DataSet &hedef)> varodeAra{"katalog.varodeAra"};           // worker
+    shell::Kanca<void(DataSet &hedef)> sepetVer{"katalog.sepetVer"};
     // Picture bytes checked against the announced size; nothing when there is none.
-    std::function<std::optional<QByteArray>(int stokno)> resimVer;
-    std::function<int(const SepetSatiriArgumanlari &)> sepetEkle;      // 1 when added
-    std::function<int(const SepetSatiriArgumanlari &)> sepetGuncelle;  // 1 when changed
+    shell::Kanca<std::optional<QByteArray>(int stokno)> resimVer{"katalog.resimVer"};
+    shell::Kanca<int(const SepetSatiriArgumanlari &)> sepetEkle{"katalog.sepetEkle"};        // 1 when added
+    shell::Kanca<int(const SepetSatiriArgumanlari &)> sepetGuncelle{"katalog.sepetGuncelle"};  // 1 when changed
+};
+
+// Where the catalogue leads into other features (the stock list's popup).
+struct KatalogBaglantilari {
+    shell::Kanca<void()> siparisBakiyeleriAc{"katalog.siparisBakiyeleriAc"};         // "Sipariş Bakiyeleriniz"
+    shell::Kanca<void(int stokno)> tumSiparisleriAc{"katalog.tumSiparisleriAc"};  // "Siparişleri Göster"
 };
 
 // Stock search, showcase tabs and the way into the basket, wired together.
@@ -63,6 +70,7 @@ public:
     DuyuruVitrini *duyurular = nullptr;
     FiyatListesi *fiyatListesi = nullptr;
     sepet::SepetDeposu *sepetDeposu = nullptr;
+    KatalogBaglantilari baglantilar;
 
     void StoktanSepeteEkle(int stokno);
     void YenilerdenSepeteEkle(int stokno);

@@ -1,9 +1,9 @@
 #include "catalogue/stoksekmesi.h"
 
-#include "app/shell/arkaplan.h"
-#include "app/shell/cerceve.h"
-#include "app/shell/mesajkutusu.h"
-#include "app/shell/ortak.h"
+#include "shell/arkaplan.h"
+#include "shell/cerceve.h"
+#include "shell/mesajkutusu.h"
+#include "shell/ortak.h"
 #include "catalogue/aramametni.h"
 #include "catalogue/stokkolonlari.h"
 #include "grid/gridview.h"

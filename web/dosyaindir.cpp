@@ -2,7 +2,7 @@
 
 #include "web/setupdownloader.h"
 
-#include "app/shell/ortak.h"
+#include "shell/ortak.h"
 
 #include <QApplication>
 #include <QLabel>

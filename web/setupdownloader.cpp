@@ -1,6 +1,6 @@
 #include "web/setupdownloader.h"
 
-#include "app/shell/ortak.h"
+#include "shell/ortak.h"
 
 #include <QDir>
 #include <QEventLoop>

@@ -1,6 +1,6 @@
 #include "app/login/giris.h"
 
-#include "app/shell/ortak.h"
+#include "shell/ortak.h"
 #include "web/dosyaindir.h"
 
 namespace varo::login {

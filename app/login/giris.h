@@ -16,7 +16,7 @@ struct GirisAyarlari {
     // The server call of the login (worker thread), see Tgirisform::LoginCall.
     Tgirisform::LoginCall girisKontrol;
     // The customer selection of sales representatives; true when it ended
-    // with OK. Without it the login goes on as if a customer was chosen.
+    // with OK. Without it a representative's login ends as if cancelled.
     std::function<bool(QWidget *owner)> cariSecimi;
     // Server side of the new-user request form.
     std::shared_ptr<IstekSunucusu> istekSunucusu;

@@ -1,9 +1,9 @@
 #include "app/login/girisform.h"
 
 #include "app/identity/identity.h"
-#include "app/shell/arkaplan.h"
-#include "app/shell/mesajkutusu.h"
-#include "app/shell/ortak.h"
+#include "shell/arkaplan.h"
+#include "shell/mesajkutusu.h"
+#include "shell/ortak.h"
 
 #include <QApplication>
 #include <QBitmap>

@@ -2,7 +2,7 @@
 
 #include "app/identity/identity.h"
 #include "app/login/loginflow.h"
-#include "app/shell/mesajkutusu.h"
+#include "shell/mesajkutusu.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -1,8 +1,9 @@
 #include "app/login/loginflow.h"
 
-#include "app/shell/ayarlar.h"
+#include "shell/ayarlar.h"
 
 #include <QDir>
+#include <QtGlobal>
 #include <QFileInfo>
 
 namespace varo::login {
@@ -31,7 +32,10 @@ LoginOutcome evaluateLogin(bool callSucceeded, const LoginAnswer &answer,
             h.ayarKaydet();
         if (answer.AKTIF == 1) {
             if (answer.MusteriTipi == 1 || answer.MusteriTipi == 2) {
-                const bool chosen = h.cariSecimiYap ? h.cariSecimiYap() : true;
+                // Without a selection nobody chose a customer: a wiring fault, not a yes.
+                if (!h.cariSecimiYap)
+                    qCritical("Login: no customer selection for a representative");
+                const bool chosen = h.cariSecimiYap && h.cariSecimiYap();
                 if (!chosen) {
                     if (h.terminate)
                         h.terminate();

@@ -38,7 +38,8 @@ enum class LoginOutcome {
 struct LoginHooks {
     std::function<void(int serverVersion)> guncellemeAc;
     std::function<void()> yeniKullaniciIstegi;
-    std::function<bool()> cariSecimiYap; // true when the selection ended with OK
+    // True when the selection ended with OK; missing counts as cancelled.
+    std::function<bool()> cariSecimiYap;
     std::function<void()> ayarKaydet;
     std::function<void(const QString &text, MessageKind kind)> failure;
     std::function<void()> accept;

@@ -1,7 +1,7 @@
 #include "app/mainwindow/acilis.h"
 
-#include "app/shell/arkaplan.h"
-#include "app/shell/cerceve.h"
+#include "shell/arkaplan.h"
+#include "shell/cerceve.h"
 
 #include <QLocale>
 

@@ -1,10 +1,10 @@
 #include "app/mainwindow/form1.h"
 
 #include "app/identity/identity.h"
-#include "app/shell/arkaplan.h"
-#include "app/shell/mesajkutusu.h"
-#include "app/shell/ortak.h"
-#include "app/shell/tema.h"
+#include "shell/arkaplan.h"
+#include "shell/mesajkutusu.h"
+#include "shell/ortak.h"
+#include "shell/tema.h"
 #include "server/connection.h"
 
 #include <QAction>
@@ -147,18 +147,9 @@ void TForm1::cerceveKur()
     websitesi1 = oge(QStringLiteral("websitesi1"), QStringLiteral("websitesi"));
     N2 = oge(QStringLiteral("N2"), QStringLiteral("-"));
     G1 = oge(QStringLiteral("G1"), QStringLiteral("Çıkış"));
-    connect(M1, &QAction::triggered, this, [this] {
-        if (auto &h = form1Kancalari().mailGonder)
-            h(*this);
-    });
-    connect(N4, &QAction::triggered, this, [this] {
-        if (auto &h = form1Kancalari().sifreDegistirme)
-            h(*this);
-    });
-    connect(websitesi1, &QAction::triggered, this, [this] {
-        if (auto &h = form1Kancalari().webSitesiAc)
-            h(*this);
-    });
+    connect(M1, &QAction::triggered, this, [this] { kancalar.mailGonder(*this); });
+    connect(N4, &QAction::triggered, this, [this] { form1Kancalari().sifreDegistirme(*this); });
+    connect(websitesi1, &QAction::triggered, this, [this] { kancalar.webSitesiAc(*this); });
     connect(G1, &QAction::triggered, this, &TForm1::G1Click);
 
     sSpeedButton1 = new QToolButton(Panel1);
@@ -274,11 +265,9 @@ void TForm1::FormCreate()
 void TForm1::GirisYap()
 {
 #ifndef VARO_SKIP_LOGIN
-    if (auto &giris = form1Kancalari().girisDialogu) {
-        if (!giris(*this)) {
-            shell::SureciSonlandir(0);
-            return;
-        }
+    if (!form1Kancalari().girisDialogu(*this)) {
+        shell::SureciSonlandir(0);
+        return;
     }
 #endif
     musteriAyariUygula(musteriAyariHesapla(sbilgi.MusteriTipi(), sbilgi.carikod()));
@@ -290,15 +279,12 @@ void TForm1::musteriAyariUygula(const MusteriAyari &a)
         musteritus->setVisible(true);
     if (a.kampanyaGizli)
         sPageControl1->setTabVisible(sPageControl1->indexOf(skampanyali), false);
-    if (auto &kolon = form1Kancalari().kolonAyarla)
-        kolon(*this, a);
+    form1Kancalari().kolonAyarla(*this, a);
 }
 
 void TForm1::baslangicGoreviniBaslat()
 {
-    std::shared_ptr<AcilisSunucusu> sunucu;
-    if (auto &h = form1Kancalari().acilisSunucusu)
-        sunucu = h(*this);
+    std::shared_ptr<AcilisSunucusu> sunucu = form1Kancalari().acilisSunucusu(*this);
     const BaslikBilgisi baslik{sbilgi.ADI(), sbilgi.CariAdi(), sbilgi.SaticiAdi(), sbilgi.SaticiTelefon(), sbilgi.SaticiMail()};
     auto gorev = std::make_shared<AcilisGorevi>(baslik, std::move(sunucu), static_cast<AcilisArayuzu *>(this), this);
     shell::Async([gorev] { gorev->calistir(); })
@@ -314,10 +300,7 @@ void TForm1::AcilisGoster()
 {
     if (_acilisgoruldu || _acilisadet == 0)
         return;
-    auto &reklam = form1Kancalari().acilisReklami;
-    if (!reklam)
-        return;
-    const std::optional<QString> arama = reklam(*this);
+    const std::optional<QString> arama = kancalar.acilisReklami(*this);
     if (!arama)
         return;
     if (*arama == QLatin1String("#KAMPANYA#")) {
@@ -326,18 +309,16 @@ void TForm1::AcilisGoster()
     }
     else if (*arama == QStringLiteral("#YENİ#"))
         sPageControl1->setActivePage(syeniler);
-    else if (auto &ara = form1Kancalari().stokAra)
-        ara(*this, *arama);
+    else
+        kancalar.stokAra(*this, *arama);
 }
 
 void TForm1::CariSecimiAc()
 {
-    if (auto &secim = form1Kancalari().cariSecimi)
-        secim(*this);
+    kancalar.cariSecimi(*this);
     const BaslikBilgisi b{sbilgi.ADI(), sbilgi.CariAdi(), sbilgi.SaticiAdi(), sbilgi.SaticiTelefon(), sbilgi.SaticiMail()};
     baslikYaz(b.ADI, b.CariAdi, saticiSatiri(b));
-    for (const auto &h : form1Kancalari().cariDegisti)
-        h(*this);
+    cariDegistiBildir();
 }
 
 void TForm1::G1Click() { close(); }
@@ -368,8 +349,8 @@ void TForm1::baslikYaz(const QString &kullanici, const QString &cari, const QStr
 
 void TForm1::kayanYaziYukle(const QString &metin)
 {
-    if (auto &h = form1Kancalari().kayanYaziYukle) {
-        h(*this, metin);
+    if (kancalar.kayanYaziYukle) {
+        (*kancalar.kayanYaziYukle)(*this, metin);
         return;
     }
     // Until the ticker is installed the text stands still in its panel.

@@ -2,9 +2,7 @@
 
 #include "app/login/giris.h"
 #include "app/login/girissunucusu.h"
-#include "app/shell/mesajkutusu.h"
-#include "catalogue/katalog.h"
-#include "catalogue/vitrinsekmeleri.h"
+#include "shell/mesajkutusu.h"
 #include "protocol/transferobjects.h"
 #include "server/connection.h"
 #include "server/servermethods1client.h"
@@ -15,23 +13,6 @@
 namespace varo::mainwindow {
 
 namespace {
-
-std::unique_ptr<TSonucBilgisi> kopya(const TForm1 &f)
-{
-    auto k = std::make_unique<TSonucBilgisi>();
-    k->Kopyala(f.sbilgi);
-    return k;
-}
-
-// A copy of the main connection opened for one background call; throws when
-// it cannot be opened so that the task's completion reports it.
-std::unique_ptr<Connection> acikKopya(const TForm1 &f, int rapor)
-{
-    auto c = f.bagc.CloneConnection();
-    if (!BaglantiKur(*c, rapor))
-        throw ConnectionError(kBaglantiKurulamiyor.toStdString());
-    return c;
-}
 
 void uiThreadindeGoster(const QString &metin)
 {
@@ -59,7 +40,7 @@ public:
     int KurlariAl(double &usd, double &eur) override { return m_client.KurlariAl(usd, eur); }
     std::vector<std::vector<QVariant>> BalonGetir() override
     {
-        DataSet *r = m_client.BalonGetir(kopya(m_f));
+        DataSet *r = m_client.BalonGetir(m_f.oturumKopyasi());
         std::vector<std::vector<QVariant>> rows;
         for (int i = 0; i < r->recordCount(); ++i) {
             std::vector<QVariant> row;
@@ -91,97 +72,6 @@ private:
     const TForm1 &m_f;
 };
 
-// Copies a reader into a data set the feature owns.
-void kopyala(const DataSet *kaynak, DataSet &hedef)
-{
-    hedef.copyFrom(*kaynak);
-}
-
-katalog::KatalogSunucusu katalogSunucusu(TForm1 &f)
-{
-    katalog::KatalogSunucusu s;
-    s.stokAraVaro = [&f](const QString &kod, DataSet &hedef) {
-        auto c = acikKopya(f, 0);
-        TServerMethods1Client client(*c);
-        kopyala(client.StokAraVaro(kod, kopya(f)), hedef);
-    };
-    s.varoYenilerVer = [&f](DataSet &hedef) {
-        auto c = acikKopya(f, 0);
-        TServerMethods1Client client(*c);
-        kopyala(client.VaroYenilerVer(f.sbilgi.CARINO()), hedef);
-    };
-    s.varoKampanyaliVer = [&f](DataSet &hedef) {
-        auto c = acikKopya(f, 0);
-        TServerMethods1Client client(*c);
-        kopyala(client.VaroKampanyaliVer(f.sbilgi.CARINO(), f.sbilgi.MusteriTipi()), hedef);
-    };
-    s.acilisEkranlarVer = [&f] {
-        auto c = acikKopya(f, 0);
-        TServerMethods1Client client(*c);
-        QList<katalog::Duyuru> liste;
-        if (TAcilisEkranlar *l = client.AcilisEkranlarVer())
-            for (int i = 0; i < l->Count(); ++i)
-                liste.append({(*l)[i]->SiraNo(), (*l)[i]->Resim(), (*l)[i]->Baslik(), (*l)[i]->Arama()});
-        return liste;
-    };
-    s.varodeAra = [&f](const QString &t, DataSet &hedef) {
-        auto c = acikKopya(f, 0);
-        TServerMethods1Client client(*c);
-        kopyala(client.VarodeAra(t), hedef);
-    };
-    s.sepetVer = [&f](DataSet &hedef) {
-        if (!BaglantiKur(f.bagc, 1))
-            return;
-        {
-            TServerMethods1Client client(f.bagc);
-            kopyala(client.SepetVer(f.sbilgi.CARINO()), hedef);
-        }
-        f.bagc.Close();
-    };
-    s.resimVer = [&f](int stokno) -> std::optional<QByteArray> {
-        if (!BaglantiKur(f.bagc, 1))
-            return std::nullopt;
-        std::optional<QByteArray> sonuc;
-        {
-            TServerMethods1Client client(f.bagc);
-            qint64 boy = 0;
-            QIODevice *akis = client.ResimVer5(stokno, boy);
-            QByteArray b;
-            char blok[1024];
-            for (;;) {
-                const qint64 n = akis->read(blok, sizeof blok);
-                if (n > 0)
-                    b.append(blok, n);
-                if (n < qint64(sizeof blok))
-                    break;
-            }
-            if (boy != 0 && b.size() == boy)
-                sonuc = b;
-        }
-        f.bagc.Close();
-        return sonuc;
-    };
-    auto satir = [&f](bool ekle) {
-        return [&f, ekle](const katalog::SepetSatiriArgumanlari &a) {
-            if (!BaglantiKur(f.bagc, 1))
-                return 0;
-            int r;
-            {
-                TServerMethods1Client client(f.bagc);
-                r = ekle ? client.SepetEkle(kopya(f), a.carino, a.stokno, a.barkod, a.stokadi, a.miktar, a.kdv,
-                                            a.fiyat, a.indirim, a.verenid, a.k)
-                         : client.SepetGuncelle(kopya(f), a.carino, a.stokno, a.barkod, a.stokadi, a.miktar, a.kdv,
-                                                a.fiyat, a.indirim, a.verenid, a.sepetsirano);
-            }
-            f.bagc.Close();
-            return r;
-        };
-    };
-    s.sepetEkle = satir(true);
-    s.sepetGuncelle = satir(false);
-    return s;
-}
-
 }  // namespace
 
 void sunucuBaglariniKur(Form1Kancalari &k)
@@ -190,6 +80,7 @@ void sunucuBaglariniKur(Form1Kancalari &k)
     k.girisDialogu = [](TForm1 &f) {
         login::GirisAyarlari a;
         a.girisKontrol = login::sunucuGirisCagrisi(f.bagc, f.sbilgi);
+        a.cariSecimi = [&f](QWidget *sahip) { return f.kancalar.girisCariSecimi(f, sahip); };
         a.istekSunucusu = std::make_shared<login::SunucuIstekleri>(f.bagc);
         return login::GirisYap(a);
     };
@@ -199,14 +90,6 @@ void sunucuBaglariniKur(Form1Kancalari &k)
             &f, std::make_shared<login::SunucuIstekleri>(f.bagc), f.sbilgi.ADI(), f.sbilgi.CariAdi()));
         istek->exec();
     };
-}
-
-katalog::KatalogSunucusu katalogSunucusuVer(TForm1 &f) { return katalogSunucusu(f); }
-
-katalog::Oturum katalogOturumu(const TForm1 &f)
-{
-    const TSonucBilgisi &s = f.sbilgi;
-    return {s.MusteriTipi(), s.carikod(), s.CARINO(), s.Sirano(), f._USDKUR, f._EURKUR};
 }
 
 }  // namespace varo::mainwindow

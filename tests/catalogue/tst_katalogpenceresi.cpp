@@ -1,5 +1,5 @@
 #include "app/mainwindow/form1.h"
-#include "app/shell/mesajkutusu.h"
+#include "shell/mesajkutusu.h"
 #include "basket/sepetdeposu.h"
 #include "catalogue/katalog.h"
 #include "catalogue/stoksekmesi.h"
@@ -74,16 +74,10 @@ mainwindow::Form1Kancalari &katalogluPencere(Sunucu &sunucu)
         yer.sTabSheetduyuru = f.sTabSheetduyuru;
         yer.ssepet = f.ssepet;
         yer.gifstokara = f.gifstokara;
-        new Katalog(yer, sunucu.baglar(), [&sunucu] { return Oturum{0, {}, sunucu.carino, 1, 1.0, 1.0}; }, &f);
+        auto *k = new Katalog(yer, sunucu.baglar(), [&sunucu] { return Oturum{0, {}, sunucu.carino, 1, 1.0, 1.0}; }, &f);
+        f.cariDegistigindeCalistir([k] { k->cariDegisti(); });
+        f.kancalar.stokAra = [k](shell::AnaPencere &, const QString &t) { k->stokSekmesi->metniAra(t); };
     });
-    kancalar.cariDegisti.push_back([](TForm1 &f) {
-        if (auto *k = f.findChild<Katalog *>())
-            k->cariDegisti();
-    });
-    kancalar.stokAra = [](TForm1 &f, const QString &t) {
-        if (auto *k = f.findChild<Katalog *>())
-            k->stokSekmesi->metniAra(t);
-    };
     return kancalar;
 }
 
@@ -119,13 +113,13 @@ private slots:
 
         Sunucu sunucu;
         auto &kancalar = katalogluPencere(sunucu);
-        kancalar.cariSecimi = [&sunucu, secildi](TForm1 &f) {
+        TForm1 f;
+        f.kancalar.cariSecimi = [&sunucu, secildi](shell::AnaPencere &p) {
             if (!secildi)
                 return;
             sunucu.carino = 20;
-            f.sbilgi.setCariAdi(QStringLiteral("İKİNCİ OTO"));
+            p.sbilgi.setCariAdi(QStringLiteral("İKİNCİ OTO"));
         };
-        TForm1 f;
         f.sbilgi.setCariAdi(QStringLiteral("BİRİNCİ OTO"));
         f.musteritus->setVisible(true);
         f.show();
@@ -171,8 +165,9 @@ private slots:
         QFETCH(bool, kampanyaGizli);
         Sunucu sunucu;
         auto &kancalar = katalogluPencere(sunucu);
-        kancalar.acilisReklami = [](TForm1 &) -> std::optional<QString> { return QStringLiteral("#KAMPANYA#"); };
+        kancalar.kolonAyarla = [](TForm1 &, const mainwindow::MusteriAyari &) {};
         TForm1 f;
+        f.kancalar.acilisReklami = [](shell::AnaPencere &) -> std::optional<QString> { return QStringLiteral("#KAMPANYA#"); };
         mainwindow::MusteriAyari a;
         a.kampanyaGizli = kampanyaGizli;
         f.musteriAyariUygula(a);

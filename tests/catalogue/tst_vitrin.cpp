@@ -1,5 +1,5 @@
-#include "app/shell/cerceve.h"
-#include "app/shell/mesajkutusu.h"
+#include "shell/cerceve.h"
+#include "shell/mesajkutusu.h"
 #include "catalogue/fiyatlistesi.h"
 #include "catalogue/vitrinsekmeleri.h"
 #include "grid/gridview.h"

@@ -1,7 +1,7 @@
 #include "app/identity/identity.h"
 #include "app/login/giris.h"
-#include "app/shell/mesajkutusu.h"
-#include "app/shell/ortak.h"
+#include "shell/mesajkutusu.h"
+#include "shell/ortak.h"
 
 #include <QMessageBox>
 #include <QPushButton>

@@ -1,7 +1,7 @@
 #include "app/identity/identity.h"
 #include "app/login/girisform.h"
-#include "app/shell/ortak.h"
-#include "app/shell/tema.h"
+#include "shell/ortak.h"
+#include "shell/tema.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

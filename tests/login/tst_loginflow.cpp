@@ -12,6 +12,7 @@ class TstLoginFlow : public QObject {
 private slots:
     void evaluation_data();
     void evaluation();
+    void selectionMissing();
     void settingsRoundTrip_data();
     void settingsRoundTrip();
     void settingsMissingFile();
@@ -138,6 +139,25 @@ void TstLoginFlow::settingsMissingFile()
     const RememberedLogin r = s.read();
     QVERIFY(r.hatirla);
     QVERIFY(r.isim.isEmpty());
+}
+
+// A representative whose selection was never wired in has chosen nobody:
+// the login does not go on as if a customer was picked.
+void TstLoginFlow::selectionMissing()
+{
+    LoginAnswer a;
+    a.Version = kProgramVersion;
+    a.Varmi = true;
+    a.ADI = QStringLiteral("ALI");
+    a.SIFRE = QStringLiteral("X");
+    a.AKTIF = 1;
+    a.MusteriTipi = 1;
+    bool accepted = false;
+    LoginHooks h;
+    h.accept = [&] { accepted = true; };
+    QTest::ignoreMessage(QtCriticalMsg, "Login: no customer selection for a representative");
+    QCOMPARE(evaluateLogin(true, a, QStringLiteral("ALI"), QStringLiteral("X"), h), LoginOutcome::SelectionCancelled);
+    QVERIFY(!accepted);
 }
 
 QTEST_GUILESS_MAIN(TstLoginFlow)

@@ -1,9 +1,9 @@
 #include "app/mainwindow/acilis.h"
 #include "app/mainwindow/form1.h"
-#include "app/shell/arkaplan.h"
-#include "app/shell/mesajkutusu.h"
-#include "app/shell/ortak.h"
-#include "app/shell/tema.h"
+#include "shell/arkaplan.h"
+#include "shell/mesajkutusu.h"
+#include "shell/ortak.h"
+#include "shell/tema.h"
 
 #include <QBuffer>
 #include <QCloseEvent>
@@ -157,8 +157,12 @@ void TstForm1::musteriAyari()
     QTEST(a.sepetDurumGizli, "durumGizli");
     QTEST(a.kampanyaGizli, "kampanyaGizli");
 
+    int kolonlar = 0;
+    form1Kancalari().kolonAyarla = [&](TForm1 &, const MusteriAyari &) { ++kolonlar; };
     TForm1 f;
     f.musteriAyariUygula(a);
+    QCOMPARE(kolonlar, 1);
+    form1Kancalari() = Form1Kancalari{};
     QCOMPARE(f.musteritus->isVisibleTo(&f), a.temsilciGorunumu);
     QCOMPARE(f.sPageControl1->isTabVisible(f.sPageControl1->indexOf(f.skampanyali)), !a.kampanyaGizli);
 }
@@ -395,22 +399,21 @@ void TstForm1::acilisGoster()
     QFETCH(bool, gosterildi);
     bool acildi = false;
     QString aranan;
-    auto &k = form1Kancalari();
-    k.acilisReklami = [&](TForm1 &) -> std::optional<QString> {
+    TForm1 f;
+    auto &k = f.kancalar;
+    k.acilisReklami = [&](shell::AnaPencere &) -> std::optional<QString> {
         acildi = true;
         if (sonuc.isNull())
             return std::nullopt;
         return sonuc.toString();
     };
-    k.stokAra = [&](TForm1 &, const QString &m) { aranan = m; };
-    TForm1 f;
+    k.stokAra = [&](shell::AnaPencere &, const QString &m) { aranan = m; };
     f._acilisgoruldu = goruldu;
     f._acilisadet = adet;
     f.AcilisGoster();
     QCOMPARE(acildi, gosterildi);
     QCOMPARE(f.sPageControl1->currentWidget()->objectName(), aktif);
     QCOMPARE(aranan, arama);
-    k = Form1Kancalari{};
 }
 
 // The whole start-up through the window: header, badges, rates and the
@@ -422,14 +425,14 @@ void TstForm1::baslangicGorevi()
     int reklam = 0;
     auto &k = form1Kancalari();
     k.acilisSunucusu = [&](TForm1 &) { return sunucu; };
-    k.acilisReklami = [&](TForm1 &) -> std::optional<QString> {
-        ++reklam;
-        return std::nullopt;
-    };
     // A look can be chosen for a visual check of the saved picture.
     if (const QString tema = qEnvironmentVariable("VARO_FORM1_TEMA"); !tema.isEmpty())
         qApp->setStyleSheet(shell::stilSayfasi(tema));
     TForm1 f;
+    f.kancalar.acilisReklami = [&](shell::AnaPencere &) -> std::optional<QString> {
+        ++reklam;
+        return std::nullopt;
+    };
     f.sbilgi.setADI(QStringLiteral("AHMET"));
     f.sbilgi.setCariAdi(QStringLiteral("ORNEK OTO"));
     f.show();

@@ -1,9 +1,9 @@
-#include "app/shell/arkaplan.h"
-#include "app/shell/ayarlar.h"
-#include "app/shell/cerceve.h"
-#include "app/shell/mesajkutusu.h"
-#include "app/shell/ortak.h"
-#include "app/shell/tema.h"
+#include "shell/arkaplan.h"
+#include "shell/ayarlar.h"
+#include "shell/cerceve.h"
+#include "shell/mesajkutusu.h"
+#include "shell/ortak.h"
+#include "shell/tema.h"
 #include "protocol/dataset.h"
 
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "app/shell/ayarlar.h"
+#include "shell/ayarlar.h"
 
 #include <QDir>
 #include <QFile>

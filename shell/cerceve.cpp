@@ -1,4 +1,4 @@
-#include "app/shell/cerceve.h"
+#include "shell/cerceve.h"
 
 #include <QFile>
 #include <QFontMetrics>

@@ -1,4 +1,4 @@
-#include "app/shell/ortak.h"
+#include "shell/ortak.h"
 
 #include "protocol/dataset.h"
 

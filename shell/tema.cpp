@@ -1,4 +1,4 @@
-#include "app/shell/tema.h"
+#include "shell/tema.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "app/shell/mesajkutusu.h"
+#include "shell/mesajkutusu.h"
 
 #include <QApplication>
 #include <QDialog>

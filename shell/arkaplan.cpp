@@ -1,4 +1,4 @@
-#include "app/shell/arkaplan.h"
+#include "shell/arkaplan.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -1,0 +1,48 @@
+#include "shell/anapencere.h"
+
+#include "shell/mesajkutusu.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace varo::shell {
+
+AnaPencere::~AnaPencere() = default;
+
+std::unique_ptr<TSonucBilgisi> AnaPencere::oturumKopyasi() const
+{
+    auto k = std::make_unique<TSonucBilgisi>();
+    k->Kopyala(sbilgi);
+    return k;
+}
+
+std::unique_ptr<Connection> AnaPencere::acikKopya(int rapor) const
+{
+    auto c = bagc.CloneConnection();
+    if (!BaglantiKur(*c, rapor))
+        throw ConnectionError(kBaglantiKurulamiyor.toStdString());
+    return c;
+}
+
+void AnaPencere::cariDegistigindeCalistir(std::function<void()> is) { m_cariDegisti.push_back(std::move(is)); }
+
+void AnaPencere::cariDegistiBildir()
+{
+    for (const auto &is : m_cariDegisti)
+        is();
+}
+
+void henuzHazirDegil() { Bildir(kHenuzHazirDegil, mtInformation); }
+
+void henuzHazirDegilEtiketi(TsTabSheet *sayfa)
+{
+    if (!sayfa)
+        return;
+    auto *l = new QLabel(kHenuzHazirDegil, sayfa);
+    l->setObjectName(QStringLiteral("henuzHazirDegil"));
+    l->setAlignment(Qt::AlignCenter);
+    QLayout *d = sayfa->layout() ? sayfa->layout() : new QVBoxLayout(sayfa);
+    d->addWidget(l);
+}
+
+} // namespace varo::shell
