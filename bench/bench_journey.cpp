@@ -12,14 +12,12 @@
 // server's port, modal-window driving and paint waiting.
 #include "app/identity/identity.h"
 #include "app/mainwindow/form1.h"
-#include "app/mainwindow/sunucubaglari.h"
-#include "app/shell/arkaplan.h"
-#include "app/shell/cerceve.h"
-#include "app/shell/mesajkutusu.h"
-#include "catalogue/altpaneller.h"
+#include "app/mainwindow/kablolama.h"
+#include "shell/arkaplan.h"
+#include "shell/cerceve.h"
+#include "shell/mesajkutusu.h"
 #include "catalogue/katalog.h"
 #include "catalogue/stoksekmesi.h"
-#include "grid/columnrules.h"
 #include "grid/gridview.h"
 #include "protocol/dataset.h"
 #include "protocol/transferobjects.h"
@@ -82,16 +80,24 @@ struct Sureler {
 double msSince(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
 
 // Runs the event loop until `kosul` holds or `ms` pass; false on timeout.
+// The loop sleeps between events (a busy loop would take a core from the
+// server on a small machine); the condition is looked at every millisecond.
 bool bekle(const std::function<bool()> &kosul, int ms = 30000)
 {
+    if (kosul())
+        return true;
+    QEventLoop dongu;
+    QTimer bakici;
+    bakici.setTimerType(Qt::PreciseTimer);
     QElapsedTimer t;
     t.start();
-    while (!kosul()) {
-        if (t.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-    }
-    return true;
+    QObject::connect(&bakici, &QTimer::timeout, &dongu, [&] {
+        if (kosul() || t.elapsed() > ms)
+            dongu.quit();
+    });
+    bakici.start(1);
+    dongu.exec();
+    return kosul();
 }
 
 // Notes the moment a widget has been painted while a condition held: the
@@ -226,30 +232,6 @@ private:
 
 // --- the client --------------------------------------------------------------
 
-// The program's own wiring, as its entry sets it up before the window.
-void programBaglariniKur()
-{
-    auto &kancalar = varo::mainwindow::form1Kancalari();
-    kancalar.kurulumlar.push_back([](TForm1 &f) {
-        varo::katalog::durumAciklamasiKur(f.Panel3);
-        varo::katalog::kayanPanelKur(f.Panel5);
-        const varo::katalog::KatalogYeri yer{&f, f.Panel2Duzeni, f.sPageControl1, f.sstoklistesi, f.syeniler,
-                                             f.skampanyali, f.sTabSheetduyuru, f.ssepet, f.sTabSheet2, f.gifstokara,
-                                             f.gifyeniler, f.gifkampanyali, f.gifduyuru, f.gifvaroara};
-        new varo::katalog::Katalog(yer, varo::mainwindow::katalogSunucusuVer(f),
-                                   [&f] { return varo::mainwindow::katalogOturumu(f); }, &f);
-    });
-    kancalar.kolonAyarla = [](TForm1 &f, const varo::mainwindow::MusteriAyari &) {
-        varo::applyColumnRules(varo::loginColumnRules(), {f.sbilgi.MusteriTipi(), f.sbilgi.carikod()}, &f);
-    };
-    kancalar.stokAra = [](TForm1 &f, const QString &t) {
-        if (auto *k = f.findChild<varo::katalog::Katalog *>())
-            k->stokSekmesi->metniAra(t);
-    };
-    kancalar.kayanYaziYukle = [](TForm1 &f, const QString &t) { varo::katalog::KayanYaziGoster(&f, t); };
-    varo::mainwindow::sunucuBaglariniKur(kancalar);
-}
-
 // A session record as the login leaves it, for the bare calls.
 std::unique_ptr<TSonucBilgisi> oturumKopyasi(const TForm1 &f)
 {
@@ -278,7 +260,6 @@ public:
             mesajlar << m.metin;
             return int(varo::shell::mrOk);
         });
-        programBaglariniKur();
         return true;
     }
 
@@ -290,6 +271,8 @@ public:
         kapat();
         pencere = std::make_unique<TForm1>();
         TForm1 &f = *pencere;
+        // The program's own wiring, as its entry puts it in place.
+        varo::mainwindow::programiKablola(f);
         QElapsedTimer t;
         ModalSurucu surucu;
         surucu.eylemler.insert(QStringLiteral("girisform"), [&](QWidget *w) {
@@ -375,26 +358,32 @@ void aramaYolculugu(benchmark::State &state, Yolculuk &y)
     auto &s = *y.katalog().stokSekmesi;
     varo::GridView *g = s.cxGrid1DBTableView1;
     const QString metin = aramaMetni();
-    Sureler yolculuk, cagri;
+    Sureler yolculuk, cagri, tamamlanma;  // the last: Enter -> rows in the list, before painting
     int satir = 0;
     for (auto _ : state) {
         s.araedit->setText(metin);
         bool bitti = false;
-        auto baglanti = QObject::connect(&s, &varo::katalog::StokSekmesi::aramaBitti, [&] { bitti = true; });
+        double bittiMs = 0;
+        QElapsedTimer t;
+        auto baglanti = QObject::connect(&s, &varo::katalog::StokSekmesi::aramaBitti, [&] {
+            bitti = true;
+            bittiMs = msSince(t);
+        });
         BoyamaBekcisi boya(g->table()->viewport(), [&] { return bitti && g->rowCount() > 0; });
         QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-        QElapsedTimer t;
         t.start();
         QCoreApplication::sendEvent(s.araedit, &enter);
         if (!bekle([&] { return boya.boyandi(); }))
             qFatal("bench_journey: no rows painted after the search");
         yolculuk.ekle(msSince(t));
+        tamamlanma.ekle(bittiMs);
         QObject::disconnect(baglanti);
         satir = g->rowCount();
         cagri.ekle(y.olc([&](TServerMethods1Client &c) { return c.StokAraVaro(metin, oturumKopyasi(*y.pencere))->recordCount(); }));
     }
     yolculuk.yaz(state, "journey");
     cagri.yaz(state, "StokAraVaro");
+    tamamlanma.yaz(state, "filled");
     state.counters["rows"] = satir;
     state.counters["goal_ms"] = 2 * cagri.yuzdelik(50) + 16;
 }
