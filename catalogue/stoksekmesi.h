@@ -5,6 +5,7 @@
 #include <functional>
 
 class QHBoxLayout;
+class QLabel;
 class QLineEdit;
 class QMenu;
 class QToolButton;
@@ -60,6 +61,9 @@ public:
     DataSource *DataSource1 = nullptr;
     GridView *cxGrid1DBTableView1 = nullptr;
     QMenu *popstok = nullptr;
+    // Under the list: says when the server cut the result at its limit.
+    QLabel *aramaSiniriYazisi = nullptr;
+    int aramaSiniri;  // the server's row limit (tests lower it)
 
     bool aramaSuruyor() const;
     // Enter in the search box.
@@ -78,6 +82,8 @@ public:
     // The tab's caption with rows found, and once the list was emptied.
     static const QString kBaslik;
     static const QString kBosBaslik;
+    // The cut result's notice for the number of rows shown.
+    static QString siniriAsanAramaYazisi(int gosterilen);
 
 signals:
     void aramaBitti(bool hata);
