@@ -116,7 +116,6 @@ QList<GridColumn> stokKolonlari(StokIzgarasi izgara)
             break;
         case Hucre::Maliyet:
             // The server writes the cost with a point; the staff read it as any other amount.
-            c.right();
             c.displayFormat = [](const QVariant &v) { return maliyetGosterimi(v.toString()); };
             break;
         }

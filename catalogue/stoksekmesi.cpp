@@ -72,6 +72,12 @@ StokSekmesi::StokSekmesi(const StokSekmesiYeri &yer, StokSekmesiIslemleri isleml
         araedit->setCursorPosition(imlec);
     });
 
+    m_mesgulZamani.setSingleShot(true);
+    m_mesgulZamani.setInterval(kMesgulGecikmesiMs);
+    connect(&m_mesgulZamani, &QTimer::timeout, this, [this] {
+        if (m_suruyor && m_yer.gifstokara)
+            m_yer.gifstokara->show();
+    });
     stok = new DataSet(this);
     stok->setObjectName(QStringLiteral("stok"));
     DataSource1 = new DataSource(stok, this);
@@ -183,8 +189,11 @@ void StokSekmesi::aramaBaslat()
     }
     m_suruyor = true;
     araedit->setEnabled(false);
+    // The busy ring only for a search that keeps the user waiting: shown at
+    // once, it would relayout the search bar and paint twice for an answer
+    // that is there in a few milliseconds.
     if (m_yer.gifstokara)
-        m_yer.gifstokara->show();
+        m_mesgulZamani.start();
     cxGrid1DBTableView1->setDataSource(nullptr);
     cxGrid1DBTableView1->beginUpdate();
     cxGrid1DBTableView1->clearFilters();
@@ -229,6 +238,7 @@ void StokSekmesi::aramaBaslat()
         cxGrid1DBTableView1->endUpdate();
         araedit->selectAll();
         araedit->setFocus();
+        m_mesgulZamani.stop();
         if (m_yer.gifstokara)
             m_yer.gifstokara->hide();
         m_suruyor = false;
@@ -321,6 +331,15 @@ void StokSekmesi::cariDegisti()
 
 void StokSekmesi::StokKolonGenislikleri()
 {
+    // The widths follow from the grid's width and the columns on show; a
+    // search that changes neither leaves them as they are.
+    QString anahtar = QString::number(cxGrid1DBTableView1->width());
+    for (const GridColumn &c : cxGrid1DBTableView1->columns())
+        if (cxGrid1DBTableView1->isColumnVisible(c.field))
+            anahtar += QLatin1Char('|') + c.field;
+    if (anahtar == m_genislikAnahtari)
+        return;
+    m_genislikAnahtari = anahtar;
     cxGrid1DBTableView1->applyWidthRule(cxGrid1DBTableView1->scrollBarMarginRule());
 }
 

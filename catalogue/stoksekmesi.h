@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 #include <functional>
 
 class QHBoxLayout;
@@ -79,6 +80,8 @@ public:
     void StokKolonGenislikleri();
 
     static const QString kBaglantiHatasi;
+    // A search still running after this long shows the busy ring.
+    static constexpr int kMesgulGecikmesiMs = 150;
     // The tab's caption with rows found, and once the list was emptied.
     static const QString kBaslik;
     static const QString kBosBaslik;
@@ -98,6 +101,8 @@ private:
     StokSekmesiYeri m_yer;
     StokSekmesiIslemleri m_islem;
     bool m_suruyor = false;
+    QTimer m_mesgulZamani;     // shows the busy ring once a search takes long
+    QString m_genislikAnahtari;  // grid width and columns the widths were made for
     int m_cariSayaci = 0;  // customer changes so far
 };
 

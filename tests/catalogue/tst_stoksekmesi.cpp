@@ -183,6 +183,27 @@ private slots:
         QVERIFY(!p.sekme->aramaSiniriYazisi->isVisible());
     }
 
+    // The busy ring shows only when a search keeps the user waiting.
+    void mesgulHalkasiGecikmeli()
+    {
+        Pencere p;
+        p.gif.hide();  // as the window has it before any search
+        QSemaphore tut;
+        p.bekle = &tut;
+        QSignalSpy bitti(p.sekme.get(), &StokSekmesi::aramaBitti);
+        p.sekme->araedit->setText(QStringLiteral("FREN"));
+        QTest::keyClick(p.sekme->araedit, Qt::Key_Return);
+        QVERIFY(p.gif.isHidden());
+        QTRY_VERIFY_WITH_TIMEOUT(!p.gif.isHidden(), 2000);
+        tut.release();
+        QVERIFY(bitti.wait(3000));
+        QVERIFY(p.gif.isHidden());
+        // A quick answer never shows it.
+        p.bekle = nullptr;
+        p.ara(QStringLiteral("FREN"));
+        QVERIFY(p.gif.isHidden());
+    }
+
     void aramaKutusununAdi()
     {
         Pencere p;
