@@ -30,7 +30,9 @@ using namespace varo::orderserver;
 
 namespace {
 
-const char *const kTexts[] = {"FRE", "BALATA", "BP1017", "BP 10", "AMORTİSÖR", "8691000", "GOLF VI", "TRİGER SETİ", "MHDB", "ROT BAŞI"};
+const char *const kTexts[] = {"FRE", "BALATA", "BP1017", "BP 10", "AMORTİSÖR", "8691000", "GOLF VI", "TRİGER SETİ", "MHDB", "ROT BAŞI",
+                              // words in any order: part and model, brand and part, model and part with a short word
+                              "BALATASI DOBLO", "BOSCH FİLTRESİ", "GOLF VI RULMANI", "CLIO AMORTİSÖR"};
 
 int itemCount() { return qEnvironmentVariableIsSet("VARO_BENCH_ITEMS") ? qEnvironmentVariableIntValue("VARO_BENCH_ITEMS") : 1000000; }
 
@@ -222,7 +224,7 @@ void BM_PlainLike(benchmark::State &state, bool pg)
         QSqlQuery q = exec(db,
                            "SELECT stokno, kod, finishkod, barkod, adi FROM stok WHERE kod LIKE ? OR finishkod LIKE ? OR barkod LIKE ? "
                            "OR oem1 LIKE ? OR oem2 LIKE ? OR oem3 LIKE ? OR oem4 LIKE ? OR ureticikodu LIKE ? OR adi LIKE ? "
-                           "ORDER BY CASE WHEN kod = ? OR finishkod = ? OR barkod = ? THEN 0 ELSE 1 END, finishkod LIMIT 500",
+                           "ORDER BY CASE WHEN kod = ? OR finishkod = ? OR barkod = ? THEN 0 ELSE 1 END, finishkod LIMIT 10000",
                            {like, like, like, like, like, like, like, like, like, needle, needle, needle});
         size_t n = 0;
         while (q.next())
