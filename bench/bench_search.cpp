@@ -34,6 +34,9 @@ const char *const kTexts[] = {"FRE", "BALATA", "BP1017", "BP 10", "AMORTİSÖR",
                               // words in any order: part and model, brand and part, model and part with a short word
                               "BALATASI DOBLO", "BOSCH FİLTRESİ", "GOLF VI RULMANI", "CLIO AMORTİSÖR"};
 
+// Rounds per figure; VARO_BENCH_ROUNDS=n scales them down for a quick look.
+int rounds(int n) { return qEnvironmentVariableIsSet("VARO_BENCH_ROUNDS") ? std::max(1, qEnvironmentVariableIntValue("VARO_BENCH_ROUNDS") * n / 1000) : n; }
+
 int itemCount() { return qEnvironmentVariableIsSet("VARO_BENCH_ITEMS") ? qEnvironmentVariableIntValue("VARO_BENCH_ITEMS") : 1000000; }
 
 struct Fixture {
@@ -240,20 +243,20 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    benchmark::RegisterBenchmark("StokAraVaro/client/sqlite", BM_Client, false)->Unit(benchmark::kMillisecond)->Iterations(1000);
-    benchmark::RegisterBenchmark("StokAraVaro/method/sqlite", BM_Method, false)->Unit(benchmark::kMillisecond)->Iterations(1000);
-    benchmark::RegisterBenchmark("StokAraVaro/query/sqlite", BM_Query, false)->Unit(benchmark::kMillisecond)->Iterations(1000);
-    benchmark::RegisterBenchmark("StokAraVaro/plain-like/sqlite", BM_PlainLike, false)->Unit(benchmark::kMillisecond)->Iterations(20);
-    benchmark::RegisterBenchmark("StokAraVaro/call-vs-query/sqlite", BM_CallVersusQuery, false)->Unit(benchmark::kMillisecond)->Iterations(1000);
+    benchmark::RegisterBenchmark("StokAraVaro/client/sqlite", BM_Client, false)->Unit(benchmark::kMillisecond)->Iterations(rounds(1000));
+    benchmark::RegisterBenchmark("StokAraVaro/method/sqlite", BM_Method, false)->Unit(benchmark::kMillisecond)->Iterations(rounds(1000));
+    benchmark::RegisterBenchmark("StokAraVaro/query/sqlite", BM_Query, false)->Unit(benchmark::kMillisecond)->Iterations(rounds(1000));
+    benchmark::RegisterBenchmark("StokAraVaro/plain-like/sqlite", BM_PlainLike, false)->Unit(benchmark::kMillisecond)->Iterations(rounds(20));
+    benchmark::RegisterBenchmark("StokAraVaro/call-vs-query/sqlite", BM_CallVersusQuery, false)->Unit(benchmark::kMillisecond)->Iterations(rounds(1000));
     // The second includes the first: encoding is the difference.
-    benchmark::RegisterBenchmark("StokAraVaro/table-decode", BM_Codec, true)->Unit(benchmark::kMillisecond)->Iterations(500);
-    benchmark::RegisterBenchmark("StokAraVaro/table-decode+encode", BM_Codec, false)->Unit(benchmark::kMillisecond)->Iterations(500);
+    benchmark::RegisterBenchmark("StokAraVaro/table-decode", BM_Codec, true)->Unit(benchmark::kMillisecond)->Iterations(rounds(500));
+    benchmark::RegisterBenchmark("StokAraVaro/table-decode+encode", BM_Codec, false)->Unit(benchmark::kMillisecond)->Iterations(rounds(500));
     if (qEnvironmentVariableIsSet("VARO_BENCH_POSTGRES")) {
-        benchmark::RegisterBenchmark("StokAraVaro/client/postgres", BM_Client, true)->Unit(benchmark::kMillisecond)->Iterations(1000);
-        benchmark::RegisterBenchmark("StokAraVaro/method/postgres", BM_Method, true)->Unit(benchmark::kMillisecond)->Iterations(1000);
-        benchmark::RegisterBenchmark("StokAraVaro/query/postgres", BM_Query, true)->Unit(benchmark::kMillisecond)->Iterations(1000);
-        benchmark::RegisterBenchmark("StokAraVaro/plain-like/postgres", BM_PlainLike, true)->Unit(benchmark::kMillisecond)->Iterations(20);
-        benchmark::RegisterBenchmark("StokAraVaro/call-vs-query/postgres", BM_CallVersusQuery, true)->Unit(benchmark::kMillisecond)->Iterations(1000);
+        benchmark::RegisterBenchmark("StokAraVaro/client/postgres", BM_Client, true)->Unit(benchmark::kMillisecond)->Iterations(rounds(1000));
+        benchmark::RegisterBenchmark("StokAraVaro/method/postgres", BM_Method, true)->Unit(benchmark::kMillisecond)->Iterations(rounds(1000));
+        benchmark::RegisterBenchmark("StokAraVaro/query/postgres", BM_Query, true)->Unit(benchmark::kMillisecond)->Iterations(rounds(1000));
+        benchmark::RegisterBenchmark("StokAraVaro/plain-like/postgres", BM_PlainLike, true)->Unit(benchmark::kMillisecond)->Iterations(rounds(20));
+        benchmark::RegisterBenchmark("StokAraVaro/call-vs-query/postgres", BM_CallVersusQuery, true)->Unit(benchmark::kMillisecond)->Iterations(rounds(1000));
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
