@@ -7,6 +7,7 @@
 #include "orderserver/repository.h"
 #include "orderserver/seed.h"
 #include "orderserver/stocktext.h"
+#include "protocol/stokaramasiniri.h"
 #include "protocol/tablecodec.h"
 #include "protocol/transferobjects.h"
 #include "server/connection.h"
@@ -227,8 +228,8 @@ void BM_PlainLike(benchmark::State &state, bool pg)
         QSqlQuery q = exec(db,
                            "SELECT stokno, kod, finishkod, barkod, adi FROM stok WHERE kod LIKE ? OR finishkod LIKE ? OR barkod LIKE ? "
                            "OR oem1 LIKE ? OR oem2 LIKE ? OR oem3 LIKE ? OR oem4 LIKE ? OR ureticikodu LIKE ? OR adi LIKE ? "
-                           "ORDER BY CASE WHEN kod = ? OR finishkod = ? OR barkod = ? THEN 0 ELSE 1 END, finishkod LIMIT 10000",
-                           {like, like, like, like, like, like, like, like, like, needle, needle, needle});
+                           "ORDER BY CASE WHEN kod = ? OR finishkod = ? OR barkod = ? THEN 0 ELSE 1 END, finishkod LIMIT ?",
+                           {like, like, like, like, like, like, like, like, like, needle, needle, needle, varo::kStokAramaSiniri});
         size_t n = 0;
         while (q.next())
             ++n;

@@ -4,8 +4,9 @@ namespace varo {
 
 // The most rows a stock search answers with. The server stops there; the
 // client, getting exactly this many, tells the user the list was cut.
-// Large enough for any search a dealer narrows by hand, small enough for the
-// grid to show and the server to rank within its time goals.
-constexpr int kStokAramaSiniri = 10000;
+// Large enough for the searches a dealer narrows by hand, small enough for
+// the server to rank and send them within its time goals (10,000 rows made
+// the whole call twice its query on a million items; see docs/server.md).
+constexpr int kStokAramaSiniri = 2000;
 
 }  // namespace varo
