@@ -16,9 +16,11 @@
 #include "basket/sepetdeposu.h"
 #include "basket/sepetsekmesi.h"
 #include "basket/siparisonay.h"
+#include "shell/arkaplan.h"
+#include "shell/cerceve.h"
+#include "shell/mesajkutusu.h"
 #include "catalogue/katalog.h"
 #include "catalogue/stoksekmesi.h"
-#include "grid/columnrules.h"
 #include "grid/gridview.h"
 #include "protocol/dataset.h"
 #include "protocol/transferobjects.h"
@@ -86,16 +88,24 @@ struct Sureler {
 double msSince(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
 
 // Runs the event loop until `kosul` holds or `ms` pass; false on timeout.
+// The loop sleeps between events (a busy loop would take a core from the
+// server on a small machine); the condition is looked at every millisecond.
 bool bekle(const std::function<bool()> &kosul, int ms = 30000)
 {
+    if (kosul())
+        return true;
+    QEventLoop dongu;
+    QTimer bakici;
+    bakici.setTimerType(Qt::PreciseTimer);
     QElapsedTimer t;
     t.start();
-    while (!kosul()) {
-        if (t.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-    }
-    return true;
+    QObject::connect(&bakici, &QTimer::timeout, &dongu, [&] {
+        if (kosul() || t.elapsed() > ms)
+            dongu.quit();
+    });
+    bakici.start(1);
+    dongu.exec();
+    return kosul();
 }
 
 // Notes the moment a widget has been painted while a condition held: the
@@ -356,26 +366,32 @@ void aramaYolculugu(benchmark::State &state, Yolculuk &y)
     auto &s = *y.katalog().stokSekmesi;
     varo::GridView *g = s.cxGrid1DBTableView1;
     const QString metin = aramaMetni();
-    Sureler yolculuk, cagri;
+    Sureler yolculuk, cagri, tamamlanma;  // the last: Enter -> rows in the list, before painting
     int satir = 0;
     for (auto _ : state) {
         s.araedit->setText(metin);
         bool bitti = false;
-        auto baglanti = QObject::connect(&s, &varo::katalog::StokSekmesi::aramaBitti, [&] { bitti = true; });
+        double bittiMs = 0;
+        QElapsedTimer t;
+        auto baglanti = QObject::connect(&s, &varo::katalog::StokSekmesi::aramaBitti, [&] {
+            bitti = true;
+            bittiMs = msSince(t);
+        });
         BoyamaBekcisi boya(g->table()->viewport(), [&] { return bitti && g->rowCount() > 0; });
         QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-        QElapsedTimer t;
         t.start();
         QCoreApplication::sendEvent(s.araedit, &enter);
         if (!bekle([&] { return boya.boyandi(); }))
             qFatal("bench_journey: no rows painted after the search");
         yolculuk.ekle(msSince(t));
+        tamamlanma.ekle(bittiMs);
         QObject::disconnect(baglanti);
         satir = g->rowCount();
         cagri.ekle(y.olc([&](TServerMethods1Client &c) { return c.StokAraVaro(metin, oturumKopyasi(*y.pencere))->recordCount(); }));
     }
     yolculuk.yaz(state, "journey");
     cagri.yaz(state, "StokAraVaro");
+    tamamlanma.yaz(state, "filled");
     state.counters["rows"] = satir;
     state.counters["goal_ms"] = 2 * cagri.yuzdelik(50) + 16;
 }

@@ -7,6 +7,7 @@
 #include "orderserver/repository.h"
 #include "orderserver/seed.h"
 #include "orderserver/stocktext.h"
+#include "protocol/stokaramasiniri.h"
 #include "protocol/tablecodec.h"
 #include "protocol/transferobjects.h"
 #include "server/connection.h"
@@ -30,7 +31,12 @@ using namespace varo::orderserver;
 
 namespace {
 
-const char *const kTexts[] = {"FRE", "BALATA", "BP1017", "BP 10", "AMORTİSÖR", "8691000", "GOLF VI", "TRİGER SETİ", "MHDB", "ROT BAŞI"};
+const char *const kTexts[] = {"FRE", "BALATA", "BP1017", "BP 10", "AMORTİSÖR", "8691000", "GOLF VI", "TRİGER SETİ", "MHDB", "ROT BAŞI",
+                              // words in any order: part and model, brand and part, model and part with a short word
+                              "BALATASI DOBLO", "BOSCH FİLTRESİ", "GOLF VI RULMANI", "CLIO AMORTİSÖR"};
+
+// Rounds per figure; VARO_BENCH_ROUNDS=n scales them down for a quick look.
+int rounds(int n) { return qEnvironmentVariableIsSet("VARO_BENCH_ROUNDS") ? std::max(1, qEnvironmentVariableIntValue("VARO_BENCH_ROUNDS") * n / 1000) : n; }
 
 int itemCount() { return qEnvironmentVariableIsSet("VARO_BENCH_ITEMS") ? qEnvironmentVariableIntValue("VARO_BENCH_ITEMS") : 1000000; }
 
@@ -222,8 +228,8 @@ void BM_PlainLike(benchmark::State &state, bool pg)
         QSqlQuery q = exec(db,
                            "SELECT stokno, kod, finishkod, barkod, adi FROM stok WHERE kod LIKE ? OR finishkod LIKE ? OR barkod LIKE ? "
                            "OR oem1 LIKE ? OR oem2 LIKE ? OR oem3 LIKE ? OR oem4 LIKE ? OR ureticikodu LIKE ? OR adi LIKE ? "
-                           "ORDER BY CASE WHEN kod = ? OR finishkod = ? OR barkod = ? THEN 0 ELSE 1 END, finishkod LIMIT 500",
-                           {like, like, like, like, like, like, like, like, like, needle, needle, needle});
+                           "ORDER BY CASE WHEN kod = ? OR finishkod = ? OR barkod = ? THEN 0 ELSE 1 END, finishkod LIMIT ?",
+                           {like, like, like, like, like, like, like, like, like, needle, needle, needle, varo::kStokAramaSiniri});
         size_t n = 0;
         while (q.next())
             ++n;
@@ -238,20 +244,20 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    benchmark::RegisterBenchmark("StokAraVaro/client/sqlite", BM_Client, false)->Unit(benchmark::kMillisecond)->Iterations(1000);
-    benchmark::RegisterBenchmark("StokAraVaro/method/sqlite", BM_Method, false)->Unit(benchmark::kMillisecond)->Iterations(1000);
-    benchmark::RegisterBenchmark("StokAraVaro/query/sqlite", BM_Query, false)->Unit(benchmark::kMillisecond)->Iterations(1000);
-    benchmark::RegisterBenchmark("StokAraVaro/plain-like/sqlite", BM_PlainLike, false)->Unit(benchmark::kMillisecond)->Iterations(20);
-    benchmark::RegisterBenchmark("StokAraVaro/call-vs-query/sqlite", BM_CallVersusQuery, false)->Unit(benchmark::kMillisecond)->Iterations(1000);
+    benchmark::RegisterBenchmark("StokAraVaro/client/sqlite", BM_Client, false)->Unit(benchmark::kMillisecond)->Iterations(rounds(1000));
+    benchmark::RegisterBenchmark("StokAraVaro/method/sqlite", BM_Method, false)->Unit(benchmark::kMillisecond)->Iterations(rounds(1000));
+    benchmark::RegisterBenchmark("StokAraVaro/query/sqlite", BM_Query, false)->Unit(benchmark::kMillisecond)->Iterations(rounds(1000));
+    benchmark::RegisterBenchmark("StokAraVaro/plain-like/sqlite", BM_PlainLike, false)->Unit(benchmark::kMillisecond)->Iterations(rounds(20));
+    benchmark::RegisterBenchmark("StokAraVaro/call-vs-query/sqlite", BM_CallVersusQuery, false)->Unit(benchmark::kMillisecond)->Iterations(rounds(1000));
     // The second includes the first: encoding is the difference.
-    benchmark::RegisterBenchmark("StokAraVaro/table-decode", BM_Codec, true)->Unit(benchmark::kMillisecond)->Iterations(500);
-    benchmark::RegisterBenchmark("StokAraVaro/table-decode+encode", BM_Codec, false)->Unit(benchmark::kMillisecond)->Iterations(500);
+    benchmark::RegisterBenchmark("StokAraVaro/table-decode", BM_Codec, true)->Unit(benchmark::kMillisecond)->Iterations(rounds(500));
+    benchmark::RegisterBenchmark("StokAraVaro/table-decode+encode", BM_Codec, false)->Unit(benchmark::kMillisecond)->Iterations(rounds(500));
     if (qEnvironmentVariableIsSet("VARO_BENCH_POSTGRES")) {
-        benchmark::RegisterBenchmark("StokAraVaro/client/postgres", BM_Client, true)->Unit(benchmark::kMillisecond)->Iterations(1000);
-        benchmark::RegisterBenchmark("StokAraVaro/method/postgres", BM_Method, true)->Unit(benchmark::kMillisecond)->Iterations(1000);
-        benchmark::RegisterBenchmark("StokAraVaro/query/postgres", BM_Query, true)->Unit(benchmark::kMillisecond)->Iterations(1000);
-        benchmark::RegisterBenchmark("StokAraVaro/plain-like/postgres", BM_PlainLike, true)->Unit(benchmark::kMillisecond)->Iterations(20);
-        benchmark::RegisterBenchmark("StokAraVaro/call-vs-query/postgres", BM_CallVersusQuery, true)->Unit(benchmark::kMillisecond)->Iterations(1000);
+        benchmark::RegisterBenchmark("StokAraVaro/client/postgres", BM_Client, true)->Unit(benchmark::kMillisecond)->Iterations(rounds(1000));
+        benchmark::RegisterBenchmark("StokAraVaro/method/postgres", BM_Method, true)->Unit(benchmark::kMillisecond)->Iterations(rounds(1000));
+        benchmark::RegisterBenchmark("StokAraVaro/query/postgres", BM_Query, true)->Unit(benchmark::kMillisecond)->Iterations(rounds(1000));
+        benchmark::RegisterBenchmark("StokAraVaro/plain-like/postgres", BM_PlainLike, true)->Unit(benchmark::kMillisecond)->Iterations(rounds(20));
+        benchmark::RegisterBenchmark("StokAraVaro/call-vs-query/postgres", BM_CallVersusQuery, true)->Unit(benchmark::kMillisecond)->Iterations(rounds(1000));
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -1,12 +1,15 @@
 #include "catalogue/altpaneller.h"
 
+#include "shell/mesajkutusu.h"
 #include "catalogue/kayanyazi.h"
 #include "grid/imagelist.h"
 
+#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QSvgRenderer>
+#include <QUrl>
 #include <QVBoxLayout>
 
 static void initKatalogKaynaklari() { Q_INIT_RESOURCE(katalog); }
@@ -60,6 +63,27 @@ QPixmap seritResmi()
 
 }  // namespace
 
+namespace {
+
+BaglantiAcici &baglantiAcici()
+{
+    static BaglantiAcici a;
+    return a;
+}
+
+}  // namespace
+
+void setBaglantiAcici(BaglantiAcici acici) { baglantiAcici() = std::move(acici); }
+
+void kayanYaziBaglantisiniAc(const QString &href)
+{
+    const QUrl adres = QUrl::fromUserInput(href.trimmed());
+    const BaglantiAcici &a = baglantiAcici();
+    const bool acildi = adres.isValid() && (a ? a(adres) : QDesktopServices::openUrl(adres));
+    if (!acildi)
+        shell::Bildir(QStringLiteral("Bağlantı açılamadı: ") + href, shell::mtError);
+}
+
 void kayanPanelKur(QWidget *Panel5)
 {
     if (!Panel5)
@@ -85,6 +109,7 @@ void kayanPanelKur(QWidget *Panel5)
     serit->setResim(seritResmi());
     l->addWidget(serit);
     auto *yazi = new KayanYazi(Panel5);
+    QObject::connect(yazi, &KayanYazi::baglantiTiklandi, yazi, &kayanYaziBaglantisiniAc);
     l->addWidget(yazi, 1);
 }
 

@@ -27,6 +27,7 @@ FiyatListesi::FiyatListesi(shell::TsTabSheet *sayfa, shell::TMesgulAnimasyonu *g
     f.setPixelSize(20);
     varoedit->setFont(f);
     varoedit->setMinimumWidth(320);
+    varoedit->setAccessibleName(QStringLiteral("Orjinal fiyat arama"));
     // Upper case as typed, no letter folding.
     connect(varoedit, &QLineEdit::textEdited, this, [this](const QString &t) {
         const QString u = t.toUpper();

@@ -1,6 +1,8 @@
 #include "catalogue/kayanyazimetni.h"
 
 #include <QColor>
+#include <QImage>
+#include <QUrl>
 #include <QRegularExpression>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -247,17 +249,38 @@ std::unique_ptr<QTextDocument> kayanYaziBelgesi(const QString &markup, const QFo
                 const int h = e.nitelik(QStringLiteral("HEIGHT")).toInt(&ok);
                 if (ok && h > 0)
                     r.setHeight(h);
-                const int hs = e.nitelik(QStringLiteral("HSPACE")).toInt(&ok);
-                if (ok && hs > 0)
-                    r.setProperty(QTextFormat::UserProperty, hs);
-                const int vs = e.nitelik(QStringLiteral("VSPACE")).toInt(&ok);
-                if (ok && vs > 0)
-                    r.setProperty(QTextFormat::UserProperty + 1, vs);
+                int hs = e.nitelik(QStringLiteral("HSPACE")).toInt(&ok);
+                hs = ok ? qMax(0, hs) : 0;
+                int vs = e.nitelik(QStringLiteral("VSPACE")).toInt(&ok);
+                vs = ok ? qMax(0, vs) : 0;
                 if (y.bicim.isAnchor()) {
                     r.setAnchor(true);
                     r.setAnchorHref(y.bicim.anchorHref());
                 }
+                // The room around the picture: an empty picture of HSPACE on
+                // each side, as tall as the picture plus VSPACE above and below
+                // so the line makes room for it too.
+                const auto bosluk = [&] {
+                    if (hs == 0 && vs == 0)
+                        return;
+                    const int yukseklik = vs > 0 ? (h > 0 ? h : 0) + 2 * vs : 1;
+                    const QString ad = QStringLiteral("varo-bosluk:%1x%2").arg(qMax(hs, 1)).arg(qMax(yukseklik, 1));
+                    QImage bos(qMax(hs, 1), qMax(yukseklik, 1), QImage::Format_ARGB32_Premultiplied);
+                    bos.fill(Qt::transparent);
+                    doc->addResource(QTextDocument::ImageResource, QUrl(ad), bos);
+                    QTextImageFormat b;
+                    b.setName(ad);
+                    b.setWidth(hs);
+                    b.setHeight(qMax(yukseklik, 1));
+                    if (vs > 0)
+                        b.setVerticalAlignment(QTextCharFormat::AlignMiddle);
+                    y.imlec.insertImage(b);
+                };
+                if (vs > 0)
+                    r.setVerticalAlignment(QTextCharFormat::AlignMiddle);
+                bosluk();
                 y.imlec.insertImage(r);
+                bosluk();
                 y.sonBosluk = false;
                 continue;
             } else if (ad == QLatin1String("BR")) {

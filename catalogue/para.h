@@ -15,6 +15,17 @@ double IkiHaneyeYuvarla(double x);
 // Text that is no number after the marks are gone gives no value.
 std::optional<double> MaliyetFiyatiHesapla(const QString &maliyet, double usdKur, double eurKur);
 
+// A cost text as the server writes it ("14.99 €", "1250.5 TL") in the
+// user's form: "14,99 €", "1.250,50 TL". Text of another form is kept.
+QString maliyetGosterimi(const QString &maliyet);
+
+// A price or discount as a user types it: the Turkish form "1.234,56", or a
+// point as the decimal mark ("12.5", as on most keyboards' number pad). A
+// point is a thousands separator only beside a decimal comma or in whole
+// groups of three ("1.234.567"); "12.5" is twelve and a half, never 125.
+// A leading minus is read (the caller refuses it). Anything else: no value.
+std::optional<double> paraMetniOku(const QString &metin);
+
 // The price line of the add-to-basket dialog.
 struct FiyatSatiri {
     int adet = 1;

@@ -1,5 +1,6 @@
 #include "catalogue/stokayarinti.h"
 
+#include "shell/mesajkutusu.h"
 #include "protocol/numberformat.h"
 
 #include <QGridLayout>
@@ -17,6 +18,10 @@ namespace varo::katalog {
 
 static const QString kParaBicimi = QStringLiteral("#,###,##0.00");
 
+const QString Tstokayarinti::kGecersizSayi = QStringLiteral("Fiyat ve indirim oranı sayı olmalıdır (örnek: 12,50) !");
+const QString Tstokayarinti::kEksiDeger =
+    QStringLiteral("Fiyat, indirim oranı ve tutar eksi olamaz; indirim oranı 100'ü geçemez !");
+
 ParaKutusu::ParaKutusu(const QString &ad, QWidget *parent) : QLineEdit(parent)
 {
     setObjectName(ad);
@@ -31,14 +36,12 @@ double ParaKutusu::deger() const
     // as 20.0049 % reads back as 20,00 and would move the net price.
     if (text() == formatFloat(kParaBicimi, m_deger, turkishLocale()))
         return m_deger;
-    QString s = text().trimmed();
-    s.remove(turkishLocale().groupSeparator());
-    bool ok = false;
-    const double v = turkishLocale().toDouble(s, &ok);
-    if (ok)
-        m_deger = v;
+    if (const auto v = paraMetniOku(text()))
+        m_deger = *v;
     return m_deger;
 }
+
+bool ParaKutusu::gecerli() const { return paraMetniOku(text()).has_value(); }
 
 void ParaKutusu::setDeger(double v)
 {
@@ -138,16 +141,27 @@ Tstokayarinti::Tstokayarinti(QWidget *parent) : QDialog(parent)
     indirimoran->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
     auto *fiyatlar = new QGridLayout;
-    fiyatlar->addWidget(baslik(QStringLiteral("Adet:"), this), 0, 0);
+    // Each box is named after its label for screen readers; the boxes
+    // without a label of their own get a name that says what they hold.
+    const auto etiketli = [this](const QString &metin, QWidget *kutu) {
+        QLabel *l = baslik(metin, this);
+        l->setBuddy(kutu);
+        kutu->setAccessibleName(QString(metin).remove(QLatin1Char(':')));
+        return l;
+    };
+    fiyatlar->addWidget(etiketli(QStringLiteral("Adet:"), adet), 0, 0);
     fiyatlar->addWidget(adet, 0, 1);
-    fiyatlar->addWidget(baslik(QStringLiteral("Fiyat:"), this), 0, 2);
+    fiyatlar->addWidget(etiketli(QStringLiteral("Fiyat:"), birimfiyat), 0, 2);
     fiyatlar->addWidget(birimfiyat, 0, 3);
+    indirimoran->setBuddy(indoran);
+    indoran->setAccessibleName(QStringLiteral("İndirim oranı"));
     fiyatlar->addWidget(indirimoran, 1, 0);
     fiyatlar->addWidget(indoran, 1, 1);
+    indtutar->setAccessibleName(QStringLiteral("İndirimli fiyat"));
     fiyatlar->addWidget(indtutar, 1, 3);
-    fiyatlar->addWidget(baslik(QStringLiteral("KDV Dahil:"), this), 2, 0);
+    fiyatlar->addWidget(etiketli(QStringLiteral("KDV Dahil:"), kdvdahiltutar), 2, 0);
     fiyatlar->addWidget(kdvdahiltutar, 2, 1);
-    fiyatlar->addWidget(baslik(QStringLiteral("Tutar:"), this), 2, 2);
+    fiyatlar->addWidget(etiketli(QStringLiteral("Tutar:"), geneltutar), 2, 2);
     fiyatlar->addWidget(geneltutar, 2, 3);
     dikey->addLayout(fiyatlar);
 
@@ -252,6 +266,33 @@ void Tstokayarinti::yaz()
     geneltutar->setDeger(m_fiyat.geneltutar);
 }
 
+QString Tstokayarinti::girisHatasi() const
+{
+    if (!birimfiyat->gecerli() || !indoran->gecerli())
+        return kGecersizSayi;
+    FiyatSatiri f = m_fiyat;
+    f.birimfiyat = birimfiyat->deger();
+    f.indoran = indoran->deger();
+    f.TutarHesapla();
+    if (f.birimfiyat < 0 || f.indoran < 0 || f.indoran > 100 || f.indtutar < 0 || f.geneltutar < 0 || miktar() <= 0)
+        return kEksiDeger;
+    return {};
+}
+
+void Tstokayarinti::accept()
+{
+    // Only the editable fields can hold such values; the read-only ones show
+    // what the server priced.
+    const QString hata = birimfiyat->isReadOnly() ? QString() : girisHatasi();
+    if (!hata.isEmpty()) {
+        shell::Bildir(hata, shell::mtWarning);
+        birimfiyat->setFocus();
+        birimfiyat->selectAll();
+        return;
+    }
+    QDialog::accept();
+}
+
 void Tstokayarinti::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);
@@ -269,7 +310,7 @@ bool Tstokayarinti::eventFilter(QObject *o, QEvent *e)
         return k == Qt::Key_Return || k == Qt::Key_Enter;
     }();
     if (enter && o == adet) {
-        accept();
+        accept();  // checked there
         return true;
     }
     if (enter && o == birimfiyat) {

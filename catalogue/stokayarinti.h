@@ -11,14 +11,16 @@ class QSpinBox;
 
 namespace varo::katalog {
 
-// Money edit: shows "#,###,##0.00" and reads typed text back in the Turkish
-// way; text that is no number keeps the last good value.
+// Money edit: shows "#,###,##0.00" and reads typed text back (see
+// paraMetniOku); text that is no number keeps the last good value for the
+// running totals, and `gecerli` tells so.
 class ParaKutusu : public QLineEdit {
     Q_OBJECT
 public:
     explicit ParaKutusu(const QString &ad, QWidget *parent = nullptr);
     double deger() const;
     void setDeger(double v);
+    bool gecerli() const;
 
 private:
     mutable double m_deger = 0;
@@ -40,6 +42,13 @@ public:
     double birimFiyat() const;
     double indirimOrani() const;
     const FiyatSatiri &fiyat() const { return m_fiyat; }
+    // Why the values typed cannot be sent; empty when they can.
+    QString girisHatasi() const;
+    static const QString kGecersizSayi;
+    static const QString kEksiDeger;
+
+    // OK only with values that can be sent; otherwise says why and stays.
+    void accept() override;
 
     QLabel *barkod, *adi, *finishkod, *marka, *model, *Image1, *indirimoran;
     QSpinBox *adet;

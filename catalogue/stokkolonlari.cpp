@@ -1,5 +1,6 @@
 #include "catalogue/stokkolonlari.h"
 
+#include "catalogue/para.h"
 #include "grid/imagelist.h"
 
 namespace varo::katalog {
@@ -14,7 +15,7 @@ enum Gorunum : quint8 {
     Y,  // not in this grid
 };
 
-enum class Hucre : quint8 { Yazi, SagaYasli, YeniKampanyaSimgesi, DurumSimgesi };
+enum class Hucre : quint8 { Yazi, SagaYasli, YeniKampanyaSimgesi, DurumSimgesi, Maliyet };
 
 struct Kolon {
     const char16_t *alan;
@@ -52,7 +53,7 @@ const Kolon kKolonlar[] = {
     {u"VERILENSIPARIS",  u"",                 1, {N, N, N}},
     {u"LISTEFIYATI",     u"Fiyatı",           2, {G, G, Y}, Hucre::SagaYasli},
     {u"ESKIFIYAT",       u"Eski Fiyat",       2, {Y, Y, G}},
-    {u"MALIYET",         u"",                 1, {N, N, N}},
+    {u"MALIYET",         u"",                 1, {N, N, N}, Hucre::Maliyet},
     {u"FIYAT",           u"Liste Fiyatı",     2, {G, G, G}},
     {u"Y",               u"Yeni",             1, {G, Y, G}, Hucre::YeniKampanyaSimgesi},
     {u"K",               u"Kampanyalı",       1, {G, Y, G}, Hucre::YeniKampanyaSimgesi},
@@ -112,6 +113,10 @@ QList<GridColumn> stokKolonlari(StokIzgarasi izgara)
             break;
         case Hucre::DurumSimgesi:
             c.iconCell(&stateImages(), stockStateIcons());
+            break;
+        case Hucre::Maliyet:
+            // The server writes the cost with a point; the staff read it as any other amount.
+            c.displayFormat = [](const QVariant &v) { return maliyetGosterimi(v.toString()); };
             break;
         }
         kolonlar.append(std::move(c));

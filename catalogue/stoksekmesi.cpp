@@ -8,9 +8,12 @@
 #include "catalogue/stokkolonlari.h"
 #include "grid/gridview.h"
 #include "protocol/dataset.h"
+#include "protocol/numberformat.h"
+#include "protocol/stokaramasiniri.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QToolButton>
@@ -22,8 +25,15 @@ const QString StokSekmesi::kBaglantiHatasi = QStringLiteral("Bağlantı Kurulam�
 const QString StokSekmesi::kBaslik = QStringLiteral("Stok\r\nListesi");
 const QString StokSekmesi::kBosBaslik = QStringLiteral("Stok Listesi");
 
+QString StokSekmesi::siniriAsanAramaYazisi(int gosterilen)
+{
+    return QStringLiteral("Aramanıza uyan kayıtların yalnızca ilk %1 tanesi gösteriliyor. "
+                          "Aradığınızı bulmak için aramanızı daraltınız (marka, model veya parça adı ekleyiniz).")
+        .arg(turkishLocale().toString(gosterilen));
+}
+
 StokSekmesi::StokSekmesi(const StokSekmesiYeri &yer, StokSekmesiIslemleri islemler, QObject *parent)
-    : QObject(parent), m_yer(yer), m_islem(std::move(islemler))
+    : QObject(parent), aramaSiniri(kStokAramaSiniri), m_yer(yer), m_islem(std::move(islemler))
 {
     QWidget *cubuk = m_yer.aramaCubugu ? m_yer.aramaCubugu->parentWidget() : nullptr;
     araedit = new QLineEdit(cubuk);
@@ -32,6 +42,8 @@ StokSekmesi::StokSekmesi(const StokSekmesiYeri &yer, StokSekmesiIslemleri isleml
     f.setPixelSize(20);
     araedit->setFont(f);
     araedit->setMinimumWidth(320);
+    araedit->setAccessibleName(QStringLiteral("Stok arama"));
+    araedit->setPlaceholderText(QStringLiteral("Stok kodu, barkod, OEM no veya açıklama"));
     araedit->installEventFilter(this);
     SpeedButton2 = new QToolButton(cubuk);
     SpeedButton2->setObjectName(QStringLiteral("SpeedButton2"));
@@ -48,7 +60,24 @@ StokSekmesi::StokSekmesi(const StokSekmesiYeri &yer, StokSekmesiIslemleri isleml
     }
     connect(SpeedButton2, &QToolButton::clicked, this, &StokSekmesi::SpeedButton2Click);
     connect(SpeedButton1, &QToolButton::clicked, this, &StokSekmesi::SpeedButton1Click);
+    // Upper case and the letter mapping hold however the text came in
+    // (typed, pasted, dropped, put there by the program); the mapping keeps
+    // the length, so the cursor stays where it was.
+    connect(araedit, &QLineEdit::textChanged, this, [this](const QString &t) {
+        const QString eslenen = aramaMetniYaz(t);
+        if (eslenen == t)
+            return;
+        const int imlec = araedit->cursorPosition();
+        araedit->setText(eslenen);
+        araedit->setCursorPosition(imlec);
+    });
 
+    m_mesgulZamani.setSingleShot(true);
+    m_mesgulZamani.setInterval(kMesgulGecikmesiMs);
+    connect(&m_mesgulZamani, &QTimer::timeout, this, [this] {
+        if (m_suruyor && m_yer.gifstokara)
+            m_yer.gifstokara->show();
+    });
     stok = new DataSet(this);
     stok->setObjectName(QStringLiteral("stok"));
     DataSource1 = new DataSource(stok, this);
@@ -72,10 +101,17 @@ void StokSekmesi::izgaraKur()
     cxGrid1DBTableView1 = new GridView(sayfa);
     auto *g = cxGrid1DBTableView1;
     g->setObjectName(QStringLiteral("cxGrid1DBTableView1"));
+    aramaSiniriYazisi = new QLabel(sayfa);
+    aramaSiniriYazisi->setObjectName(QStringLiteral("aramaSiniriYazisi"));
+    aramaSiniriYazisi->setWordWrap(true);
+    aramaSiniriYazisi->setStyleSheet(QStringLiteral("QLabel { background: #fff4ce; color: #5c4400; padding: 4px 8px; }"));
+    aramaSiniriYazisi->hide();
     if (sayfa) {
         QLayout *l = sayfa->layout() ? sayfa->layout() : new QVBoxLayout(sayfa);
         l->setContentsMargins(0, 0, 0, 0);
+        l->setSpacing(0);
         l->addWidget(g);
+        l->addWidget(aramaSiniriYazisi);
     }
     g->setColumns(stokKolonlari(StokIzgarasi::StokListesi));
     g->setSummaries({{QStringLiteral("FINISHKOD"), SummaryKind::Count},
@@ -109,6 +145,7 @@ void StokSekmesi::izgaraKur()
     connect(g->table(), &QWidget::customContextMenuRequested, this,
             [this](const QPoint &p) { popstok->popup(cxGrid1DBTableView1->table()->viewport()->mapToGlobal(p)); });
     connect(g, &GridView::rowDoubleClicked, this, [this](int) { cxGrid1DBTableView1DblClick(); });
+    connect(g, &GridView::rowActivated, this, [this](int) { cxGrid1DBTableView1DblClick(); });
     connect(g, &GridView::resized, this, [this] {
         if (araedit->isEnabled())
             StokKolonGenislikleri();
@@ -152,8 +189,11 @@ void StokSekmesi::aramaBaslat()
     }
     m_suruyor = true;
     araedit->setEnabled(false);
+    // The busy ring only for a search that keeps the user waiting: shown at
+    // once, it would relayout the search bar and paint twice for an answer
+    // that is there in a few milliseconds.
     if (m_yer.gifstokara)
-        m_yer.gifstokara->show();
+        m_mesgulZamani.start();
     cxGrid1DBTableView1->setDataSource(nullptr);
     cxGrid1DBTableView1->beginUpdate();
     cxGrid1DBTableView1->clearFilters();
@@ -186,6 +226,11 @@ void StokSekmesi::aramaBaslat()
             stok->enableControls();
             if (m_yer.sstoklistesi)
                 m_yer.sstoklistesi->setBagTag(stok->recordCount());
+            // The server stops at its limit: a full list may hide the item sought.
+            const bool kesildi = stok->recordCount() >= aramaSiniri;
+            if (kesildi)
+                aramaSiniriYazisi->setText(siniriAsanAramaYazisi(stok->recordCount()));
+            aramaSiniriYazisi->setVisible(kesildi);
             // A failed search or "Temizle" left the one-line caption behind.
             sekmeBasligi(kBaslik);
         }
@@ -193,6 +238,7 @@ void StokSekmesi::aramaBaslat()
         cxGrid1DBTableView1->endUpdate();
         araedit->selectAll();
         araedit->setFocus();
+        m_mesgulZamani.stop();
         if (m_yer.gifstokara)
             m_yer.gifstokara->hide();
         m_suruyor = false;
@@ -201,6 +247,7 @@ void StokSekmesi::aramaBaslat()
             if (stok->isActive())
                 stok->emptyDataSet();
             sekmeBasligi(kBosBaslik);
+            aramaSiniriYazisi->hide();
         }
         StokKolonGenislikleri();
         emit aramaBitti(d->hata);
@@ -232,6 +279,7 @@ void StokSekmesi::SpeedButton1Click()
     if (m_yer.sayfalar && m_yer.sstoklistesi && m_yer.sayfalar->activePage() != m_yer.sstoklistesi)
         m_yer.sayfalar->setActivePage(m_yer.sstoklistesi);
     cxGrid1DBTableView1->clearFilters();
+    aramaSiniriYazisi->hide();
     araedit->clear();
     araedit->selectAll();
     araedit->setFocus();
@@ -272,6 +320,7 @@ void StokSekmesi::cariDegisti()
     ++m_cariSayaci;
     if (stok->isActive())
         stok->emptyDataSet();
+    aramaSiniriYazisi->hide();
     if (m_yer.sstoklistesi)
         m_yer.sstoklistesi->setBagTag(0);
     if (m_yer.sayfalar && m_yer.sstoklistesi)
@@ -282,6 +331,15 @@ void StokSekmesi::cariDegisti()
 
 void StokSekmesi::StokKolonGenislikleri()
 {
+    // The widths follow from the grid's width and the columns on show; a
+    // search that changes neither leaves them as they are.
+    QString anahtar = QString::number(cxGrid1DBTableView1->width());
+    for (const GridColumn &c : cxGrid1DBTableView1->columns())
+        if (cxGrid1DBTableView1->isColumnVisible(c.field))
+            anahtar += QLatin1Char('|') + c.field;
+    if (anahtar == m_genislikAnahtari)
+        return;
+    m_genislikAnahtari = anahtar;
     cxGrid1DBTableView1->applyWidthRule(cxGrid1DBTableView1->scrollBarMarginRule());
 }
 

@@ -2,9 +2,11 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 #include <functional>
 
 class QHBoxLayout;
+class QLabel;
 class QLineEdit;
 class QMenu;
 class QToolButton;
@@ -60,6 +62,9 @@ public:
     DataSource *DataSource1 = nullptr;
     GridView *cxGrid1DBTableView1 = nullptr;
     QMenu *popstok = nullptr;
+    // Under the list: says when the server cut the result at its limit.
+    QLabel *aramaSiniriYazisi = nullptr;
+    int aramaSiniri;  // the server's row limit (tests lower it)
 
     bool aramaSuruyor() const;
     // Enter in the search box.
@@ -75,9 +80,13 @@ public:
     void StokKolonGenislikleri();
 
     static const QString kBaglantiHatasi;
+    // A search still running after this long shows the busy ring.
+    static constexpr int kMesgulGecikmesiMs = 150;
     // The tab's caption with rows found, and once the list was emptied.
     static const QString kBaslik;
     static const QString kBosBaslik;
+    // The cut result's notice for the number of rows shown.
+    static QString siniriAsanAramaYazisi(int gosterilen);
 
 signals:
     void aramaBitti(bool hata);
@@ -92,6 +101,8 @@ private:
     StokSekmesiYeri m_yer;
     StokSekmesiIslemleri m_islem;
     bool m_suruyor = false;
+    QTimer m_mesgulZamani;     // shows the busy ring once a search takes long
+    QString m_genislikAnahtari;  // grid width and columns the widths were made for
     int m_cariSayaci = 0;  // customer changes so far
 };
 

@@ -100,6 +100,7 @@ UrunVitrini::UrunVitrini(Tur tur, shell::TsTabSheet *sayfa, shell::TMesgulAnimas
     izgara->setDataSource(kaynak);
     sayfayaKoy(sayfa, izgara);
     connect(izgara, &GridView::rowDoubleClicked, this, [this](int) { CiftTiklama(); });
+    connect(izgara, &GridView::rowActivated, this, [this](int) { CiftTiklama(); });
     connect(izgara, &GridView::resized, this, [this] {
         if (izgara->isEnabled())
             KolonGenislikleri();
@@ -170,6 +171,7 @@ DuyuruVitrini::DuyuruVitrini(shell::TsTabSheet *sayfa, shell::TMesgulAnimasyonu 
     izgara->setColumnMenus(false);
     sayfayaKoy(sayfa, izgara);
     connect(izgara, &GridView::rowDoubleClicked, this, [this](int) { CiftTiklama(); });
+    connect(izgara, &GridView::rowActivated, this, [this](int) { CiftTiklama(); });
     if (sayfa)
         connect(sayfa, &shell::TsTabSheet::OnShow, this, &DuyuruVitrini::Yukle);
 }

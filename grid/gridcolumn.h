@@ -40,6 +40,9 @@ struct GridColumn {
     Qt::Alignment alignment = Qt::AlignLeft;
     CellKind kind = CellKind::Label;
     int width = 100;           // pixels, until a width rule or best fit sets it
+    // Text of a label cell made from the field's value, for values the server
+    // sends as text in a form of its own; the field's display text without it.
+    std::function<QString(const QVariant &value)> displayFormat;
 
     // Check-box cells.
     QVariant checkedValue = 1;

@@ -462,6 +462,8 @@ QVariant GridModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole:
         if (!f || c.kind == CellKind::Icon || c.kind == CellKind::Image || c.kind == CellKind::CheckBox)
             return {};
+        if (c.displayFormat)
+            return c.displayFormat(f->value(r));
         return f->displayTextAt(r);
     case Qt::EditRole:
     case RawValueRole:

@@ -287,6 +287,13 @@ void GridTable::keyPressEvent(QKeyEvent *e)
 {
     if (m_owner->handleSearchKey(e))
         return;
+    // Enter on a row does what a double click does, for those who work from the keyboard.
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && state() != EditingState
+        && m_owner->hasFocusedRecord()) {
+        emit m_owner->rowActivated(m_owner->focusedDataRow());
+        e->accept();
+        return;
+    }
     QTableView::keyPressEvent(e);
 }
 
@@ -680,7 +687,12 @@ QString GridView::displayText(int viewRow, const QString &field) const
 {
     const int r = m_model->dataRow(viewRow);
     const Field *f = m_model->dataSet() ? m_model->dataSet()->findField(field) : nullptr;
-    return f && r >= 0 ? f->displayTextAt(r) : QString();
+    if (!f || r < 0)
+        return {};
+    const int c = columnIndex(field);
+    if (c >= 0 && columns()[c].displayFormat)
+        return columns()[c].displayFormat(f->value(r));
+    return f->displayTextAt(r);
 }
 
 QString GridView::focusedColumnField() const

@@ -189,6 +189,8 @@ public:
 signals:
     void focusedRecordChanged(int dataRow);
     void rowDoubleClicked(int dataRow);
+    // Enter or Return on the focused row (outside cell editing).
+    void rowActivated(int dataRow);
     void resized();
 
 protected:

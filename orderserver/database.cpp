@@ -110,12 +110,20 @@ const char *const kNumberSearchPostgres = R"SQL(
 CREATE INDEX stok_numaralar_trgm ON stok USING gin (numaralar gin_trgm_ops);
 )SQL";
 
+// The brand joins the searched text, so "BOSCH BALATA" finds Bosch's pads;
+// written the way the text is normalised (upper case, no blanks or marks).
+const char *const kBrandSearch = R"SQL(
+UPDATE stok SET arama = arama || replace(replace(replace(replace(upper(marka), ' ', ''), '-', ''), '.', ''), '/', '') || '|'
+WHERE marka <> '';
+)SQL";
+
 const Migration kMigrations[] = {
     {1, kSchemaV1, nullptr},
     {2, kSearchSqlite, kSearchPostgres},
     {3, kNumberSearchSqlite, kNumberSearchPostgres},
     // The price an order line was given before a re-price; empty until then.
     {4, "ALTER TABLE siparissatir ADD COLUMN ilkfiyat DOUBLE PRECISION;", nullptr},
+    {5, kBrandSearch, kBrandSearch},
 };
 
 QStringList statements(const QString &script)

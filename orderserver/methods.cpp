@@ -169,8 +169,22 @@ QJsonObject basketObjects(const Table &t)
             else if (n == QLatin1String("DPKOD")) key = QStringLiteral("FDpKod");
             else if (n == QLatin1String("PKOD")) key = QStringLiteral("FPKod");
             else if (n == QLatin1String("BARKOD")) key = QStringLiteral("FBarkod");
-            f.insert(key, QJsonValue::fromVariant(fd->value(r)));
+            const QVariant v = fd->value(r);
+            // Dates travel as the client's day numbers (days since 1899-12-30,
+            // the time of day as the fraction), as every other date field of
+            // the transfer classes does.
+            if (v.typeId() == QMetaType::QDate || v.typeId() == QMetaType::QDateTime) {
+                const QDateTime t = v.toDateTime();
+                f.insert(key, t.isValid() ? double(QDate(1899, 12, 30).daysTo(t.date())) + t.time().msecsSinceStartOfDay() / 86400000.0
+                                          : 0.0);
+            } else {
+                f.insert(key, QJsonValue::fromVariant(v));
+            }
         }
+        // The line's amount with VAT, which the client's class carries too.
+        const double net = f.value(QStringLiteral("FNETTUTAR")).toDouble();
+        const double vergi = f.value(QStringLiteral("FVERGITUTARI")).toDouble();
+        f.insert(QStringLiteral("FKDVLITUTAR"), std::round((net + vergi) * 100.0) / 100.0);
         f.insert(QStringLiteral("FACIKLAMA"), 0);
         f.insert(QStringLiteral("FResimVar"), 1);
         f.insert(QStringLiteral("FResim"), QString());

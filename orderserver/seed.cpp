@@ -191,7 +191,7 @@ void seedDatabase(Database &database, const SeedOptions &o)
                                    kurSel == 0 ? QStringLiteral("TL") : kurSel == 1 ? QStringLiteral("$") : QStringLiteral("€"),
                                    yeni ? 1 : 0, kamp ? 1 : 0, kamp ? round2(liste * 0.8) : 0.0, durum, kalan, double(r.below(6)),
                                    double(r.below(3)), joinNumbers({kod, finish, barkod, o1, o2, o3, o4, uretici}),
-                                   joinNumbers({kod, finish, barkod, o1, o2, o3, o4, uretici, adi})};
+                                   joinNumbers({kod, finish, barkod, o1, o2, o3, o4, uretici, adi, QString::fromUtf8(b.name)})};
         for (const QVariant &v : vals)
             ins.addBindValue(v.typeId() == QMetaType::QString && v.toString().isNull() ? QVariant(QStringLiteral("")) : v);
         if (!ins.exec())

@@ -5,6 +5,7 @@
 #include "orderserver/lineprice.h"
 #include "orderserver/seed.h"
 #include "orderserver/stocktext.h"
+#include "protocol/stokaramasiniri.h"
 
 #include <QSqlQuery>
 
@@ -60,7 +61,8 @@ void addStockRow(RowWriter &w, const Statement &q, const Pricing &p)
     double indirim = fiyat.indirim;
     double net = fiyat.net;
     if (p.fromCost) {
-        const double rate = kur == QLatin1String("$") ? p.usd : kur == QLatin1String("€") ? p.eur : 1.0;
+        // The euro sign is one character of the text, not its three UTF-8 bytes.
+        const double rate = kur == QLatin1String("$") ? p.usd : kur == QStringView(u"\u20AC") ? p.eur : 1.0;
         net = round2(maliyet / 1.18 * rate);
         indirim = 0;
     }
@@ -125,12 +127,39 @@ Table StockData::searchStock(const QString &text, const Session &s, int cap)
         return t;
     }
     if (cap <= 0)
-        cap = kSearchRowCap;
+        cap = kStokAramaSiniri;
     const Pricing p = pricingFor(m_db, s.CARINO, s.MusteriTipi, s.carikod);
-    // Exact numbers first, then numbers starting with the text, then matches
-    // anywhere (descriptions included); the code keeps the order stable.
-    const QString order = QStringLiteral(
-        " ORDER BY CASE WHEN %1 > 0 THEN 0 WHEN %2 > 0 THEN 1 ELSE 2 END, s.finishkod, s.stokno LIMIT ?");
+    // A dealer types words in any order ("BALATA DOBLO", "BOSCH FILTRE"):
+    // besides the text as one piece, an item holding every word matches.
+    // Words of three or more characters go through the index; shorter ones
+    // ("VI", "16") only narrow what those found.
+    QStringList kelimeler, uzun, kisa;
+    for (const QString &k : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QString n = normalizeSearchText(k);
+        if (!n.isEmpty() && !kelimeler.contains(n))
+            kelimeler << n;
+    }
+    if (kelimeler.size() > 1)
+        for (const QString &k : kelimeler)
+            (k.size() >= 3 ? uzun : kisa) << k;
+    const bool cokKelime = !uzun.isEmpty();
+    // Exact numbers first, then numbers starting with the text, then the
+    // other matches: those with more of the words as whole words of the
+    // description first, then parts of its words; the code keeps the order
+    // stable.
+    QString puan;
+    QVariantList puanBaglari;
+    if (cokKelime) {
+        const QString yer = m_db.isPostgres() ? QStringLiteral("strpos") : QStringLiteral("instr");
+        QStringList parcalar;
+        for (const QString &k : kelimeler) {
+            parcalar << QStringLiteral("CASE WHEN %1(' ' || s.adi || ' ', ?) > 0 THEN 2 WHEN %1(s.arama, ?) > 0 THEN 1 ELSE 0 END").arg(yer);
+            puanBaglari << QLatin1Char(' ') + k + QLatin1Char(' ') << k;
+        }
+        puan = QStringLiteral("(") + parcalar.join(QStringLiteral(" + ")) + QStringLiteral(") DESC, ");
+    }
+    const QString order = QStringLiteral(" ORDER BY CASE WHEN %1 > 0 THEN 0 WHEN %2 > 0 THEN 1 ELSE 2 END, ") + puan
+                          + QStringLiteral("s.finishkod, s.stokno LIMIT ?");
     QString sql;  // after "SELECT <stock columns> FROM stok s"
     QVariantList binds;
     const QString exact = QLatin1Char('|') + needle + QLatin1Char('|');
@@ -142,12 +171,26 @@ Table StockData::searchStock(const QString &text, const Session &s, int cap)
                 .replace(QLatin1String("_"), QLatin1String("\\_"));
             return QLatin1Char('%') + t + QLatin1Char('%');
         };
+        QString kelimeAdaylari;
+        QVariantList kelimeBaglari;
+        if (cokKelime) {
+            QStringList kosul;
+            for (const QString &k : kelimeler) {
+                kosul << QStringLiteral("arama LIKE ?");
+                kelimeBaglari << likeOf(k);
+            }
+            kelimeAdaylari = QStringLiteral(" UNION SELECT stokno FROM (SELECT stokno FROM stok WHERE ") + kosul.join(QStringLiteral(" AND "))
+                             + QStringLiteral(" LIMIT ?) d");
+            kelimeBaglari << cap;
+        }
         sql = QStringLiteral("WHERE s.stokno IN ("
                              "SELECT stokno FROM (SELECT stokno FROM stok WHERE numaralar LIKE ? LIMIT ?) a "
                              "UNION SELECT stokno FROM (SELECT stokno FROM stok WHERE numaralar LIKE ? LIMIT ?) b "
-                             "UNION SELECT stokno FROM (SELECT stokno FROM stok WHERE arama LIKE ? LIMIT ?) c)")
+                             "UNION SELECT stokno FROM (SELECT stokno FROM stok WHERE arama LIKE ? LIMIT ?) c")
+            + kelimeAdaylari + QStringLiteral(")")
             + order.arg(QStringLiteral("strpos(s.numaralar, ?)"), QStringLiteral("strpos(s.numaralar, ?)"));
-        binds = {likeOf(exact), cap, likeOf(prefix), cap, likeOf(needle), cap, exact, prefix, cap};
+        binds = QVariantList{likeOf(exact), cap, likeOf(prefix), cap, likeOf(needle), cap} + kelimeBaglari
+                + QVariantList{exact, prefix} + puanBaglari + QVariantList{cap};
     } else if (needle.size() >= 3) {
         // Candidates: exact numbers, number starts, and the first matches
         // anywhere in stock-number order, each capped; only these few rows
@@ -155,16 +198,35 @@ Table StockData::searchStock(const QString &text, const Session &s, int cap)
         // catalogue costs no more than a precise one. The trigram index takes
         // the texts as quoted phrases; quotes and bars were removed by the
         // normalisation, so nothing in them is syntax.
+        auto phrase = [](const QString &t) { return QLatin1Char('"') + t + QLatin1Char('"'); };
+        QString kelimeAdaylari;
+        QVariantList kelimeBaglari;
+        if (cokKelime) {
+            QStringList ifade;
+            for (const QString &k : uzun)
+                ifade << phrase(k);
+            QString kisaKosul;
+            for (const QString &k : kisa) {
+                kisaKosul += QStringLiteral(" AND instr(x.arama, ?) > 0");
+                kelimeBaglari << k;
+            }
+            kelimeBaglari.prepend(ifade.join(QStringLiteral(" AND ")));
+            kelimeAdaylari = QStringLiteral(" UNION SELECT id FROM (SELECT f.rowid AS id FROM stok_ara f JOIN stok x ON x.stokno = f.rowid "
+                                            "WHERE stok_ara MATCH ?")
+                             + kisaKosul + QStringLiteral(" LIMIT ?)");
+            kelimeBaglari << cap;
+        }
         sql = QStringLiteral("WHERE s.stokno IN ("
                              "SELECT id FROM (SELECT rowid AS id FROM stok_no_ara WHERE stok_no_ara MATCH ? LIMIT ?) "
                              "UNION SELECT id FROM (SELECT rowid AS id FROM stok_no_ara WHERE stok_no_ara MATCH ? LIMIT ?) "
-                             "UNION SELECT id FROM (SELECT rowid AS id FROM stok_ara WHERE stok_ara MATCH ? LIMIT ?))")
+                             "UNION SELECT id FROM (SELECT rowid AS id FROM stok_ara WHERE stok_ara MATCH ? LIMIT ?)")
+            + kelimeAdaylari + QStringLiteral(")")
             + order.arg(QStringLiteral("instr(s.numaralar, ?)"), QStringLiteral("instr(s.numaralar, ?)"));
-        auto phrase = [](const QString &t) { return QLatin1Char('"') + t + QLatin1Char('"'); };
-        binds = {phrase(exact), cap, phrase(prefix), cap, phrase(needle), cap, exact, prefix, cap};
+        binds = QVariantList{phrase(exact), cap, phrase(prefix), cap, phrase(needle), cap} + kelimeBaglari
+                + QVariantList{exact, prefix} + puanBaglari + QVariantList{cap};
     } else {
         sql = QStringLiteral("WHERE instr(s.arama, ?) > 0") + order.arg(QStringLiteral("instr(s.numaralar, ?)"), QStringLiteral("instr(s.numaralar, ?)"));
-        binds = {needle, exact, prefix, cap};
+        binds = QVariantList{needle, exact, prefix} + puanBaglari + QVariantList{cap};
     }
     return stockRows(m_db, p, sql, binds, true);
 }
@@ -194,7 +256,13 @@ Table StockData::searchGenuineList(const QString &text)
 
 Table StockData::newItems(int carino)
 {
-    return stockRows(m_db, pricingFor(m_db, carino, 0, {}), QStringLiteral("WHERE s.yeni = 1 ORDER BY s.stokno DESC LIMIT ?"), {kSearchRowCap});
+    // The call names only the account: an account whose users are all of
+    // type 4 takes no part in campaigns, here as in its other lists.
+    const QVariant tip = scalar(m_db.connection(),
+                                "SELECT CASE WHEN MIN(musteritipi) = 4 AND MAX(musteritipi) = 4 THEN 4 ELSE 0 END "
+                                "FROM kullanici WHERE carino = ?",
+                                {carino});
+    return stockRows(m_db, pricingFor(m_db, carino, tip.toInt(), {}), QStringLiteral("WHERE s.yeni = 1 ORDER BY s.stokno DESC LIMIT ?"), {kSearchRowCap});
 }
 
 Table StockData::campaignItems(int carino, int userType)

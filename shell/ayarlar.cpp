@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QStandardPaths>
 
@@ -65,20 +66,31 @@ KullaniciAyari AyarOku(const QString &dosya)
     return a;
 }
 
-bool AyarKaydet(const KullaniciAyari &ayar, const QString &dosya)
+bool AyarKaydet(const KullaniciAyari &ayar, const QString &dosya, QString *hata)
 {
+    const auto basarisiz = [hata](const QString &neden) {
+        if (hata)
+            *hata = neden;
+        return false;
+    };
     const QFileDevice::Permissions sahip = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
     QFile f(dosya);
+    // A folder in the file's place keeps its own rights: narrowing them to
+    // the file's would lock its owner out of it.
+    if (QFileInfo(dosya).isDir())
+        return basarisiz(QStringLiteral("Bu adda bir klasör var"));
     // Tighten an existing file before the password goes in.
     if (f.exists() && !f.setPermissions(sahip))
-        return false;
+        return basarisiz(f.errorString());
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate, sahip))
-        return false;
+        return basarisiz(f.errorString());
     const QString metin = QStringLiteral("[kullanici]\r\nisim=") + ayar.isim + QStringLiteral("\r\nsifre=") + ayar.sifre
                           + QStringLiteral("\r\n") + kHatirla + QLatin1Char('=')
                           + (ayar.hatirla ? QLatin1Char('1') : QLatin1Char('0')) + QStringLiteral("\r\n");
     const QByteArray veri = metin.toUtf8();
-    return f.write(veri) == veri.size() && f.flush();
+    if (f.write(veri) != veri.size() || !f.flush())
+        return basarisiz(f.errorString());
+    return true;
 }
 
 } // namespace varo::shell

@@ -20,7 +20,7 @@ struct KullaniciAyari {
 KullaniciAyari AyarOku(const QString &dosya = AyarDosyasi());
 // Writes the section "kullanici" with "isim", "sifre" and "hatırla" ("1"/"0").
 // The file holds a password, so only its owner may read it. False when it
-// cannot be written.
-bool AyarKaydet(const KullaniciAyari &ayar, const QString &dosya = AyarDosyasi());
+// cannot be written, with the system's reason in `hata` when given.
+bool AyarKaydet(const KullaniciAyari &ayar, const QString &dosya = AyarDosyasi(), QString *hata = nullptr);
 
 } // namespace varo::shell

@@ -70,9 +70,6 @@ QString SetupDownloader::progressText(qint64 read, qint64 length, const QLocale 
 
 DownloadResult SetupDownloader::run()
 {
-    if (QFileInfo::exists(m_target) && !QFile::remove(m_target))
-        return {false, QStringLiteral("%1 silinemedi").arg(m_target), true};
-
     QNetworkAccessManager nam;
     nam.setCookieJar(new NoCookies(&nam));
     nam.setTransferTimeout(kTimeoutMs);
@@ -114,6 +111,8 @@ DownloadResult SetupDownloader::run()
     if (!result.error.isEmpty())
         return result;
 
+    // The older setup program is replaced only now, in one step, by a whole
+    // new one: a failed or cut download leaves it as it was.
     QDir().mkpath(QFileInfo(m_target).absolutePath());
     QSaveFile out(m_target);
     if (!out.open(QIODevice::WriteOnly) || out.write(body) != body.size() || !out.commit())

@@ -31,9 +31,9 @@ public:
     // "Bilgi: %50,00  İndirilen: 1,00/2,00 Mb"
     static QString progressText(qint64 read, qint64 length, const QLocale &locale = QLocale(QLocale::Turkish, QLocale::Turkey));
 
-    // Removes an older file, downloads, and saves only a successful (2xx)
-    // answer with a body, marked executable. Anything else is an error and
-    // leaves no file behind.
+    // Downloads, and saves only a successful (2xx) answer with a body,
+    // marked executable, in place of an older file. Anything else is an
+    // error and leaves an older file untouched.
     DownloadResult run();
 
     const QUrl &url() const { return m_url; }

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QBitmap>
 #include <QCheckBox>
+#include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,6 +19,7 @@
 #include <QScreen>
 #include <QValidator>
 #include <memory>
+#include <stdexcept>
 
 // The picture lives in a static library; make sure its resources are registered.
 static void initLoginResources() { Q_INIT_RESOURCE(login); }
@@ -167,6 +169,12 @@ Tgirisform::Tgirisform(QWidget *parent, const QString &iniPath)
     m_animation->hide();
 
 
+    // A screen reader names each field after its label.
+    m_label1->setBuddy(m_adi);
+    m_label2->setBuddy(m_sifre);
+    m_adi->setAccessibleName(QStringLiteral("Kullanıcı Adı"));
+    m_sifre->setAccessibleName(QStringLiteral("Şifre"));
+
     setTabOrder(m_adi, m_button2);
     setTabOrder(m_button2, m_benihatirla);
     setTabOrder(m_benihatirla, m_sifre);
@@ -202,7 +210,15 @@ void Tgirisform::AyarOku()
 
 void Tgirisform::AyarKaydet()
 {
-    m_settings.write({m_adi->text(), m_sifre->text(), m_benihatirla->isChecked()});
+    QString neden;
+    if (m_settings.write({m_adi->text(), m_sifre->text(), m_benihatirla->isChecked()}, &neden))
+        return;
+    // As a failed file write does anywhere in the program: the general error
+    // box with the reason. The login itself goes on; only the remembered
+    // name is not kept, and the user now knows why.
+    const QString metin = QStringLiteral("Ayar dosyası yazılamadı: ") + QDir::toNativeSeparators(m_settings.path())
+                          + QStringLiteral("\n") + neden;
+    shell::GenelHataGoster(std::make_exception_ptr(std::runtime_error(metin.toStdString())));
 }
 
 bool Tgirisform::emptyFieldWarning(QLineEdit *edit, const QString &text)

@@ -76,15 +76,29 @@ Tkullanicikayit::Tkullanicikayit(QWidget *owner, std::shared_ptr<IstekSunucusu> 
     grid->setVerticalSpacing(8);
     int row = 0;
     auto section = [&](const QString &text) { grid->addWidget(heading(text), row++, 0, 1, 3); };
+    // Screen readers name each field after its caption; the two fields of a
+    // halved row after their half of it ("İlçe/Şehir:" -> "İlçe", "Şehir").
+    auto named = [](QLineEdit *e, QString name) {
+        e->setAccessibleName(name.remove(QLatin1Char(':')).trimmed());
+        return e;
+    };
     auto full = [&](const QString &cap, const char *name) {
-        grid->addWidget(caption(cap), row, 0);
-        grid->addWidget(addEdit(name), row, 1, 1, 2);
+        QLabel *l = caption(cap);
+        QLineEdit *e = named(addEdit(name), cap);
+        l->setBuddy(e);
+        grid->addWidget(l, row, 0);
+        grid->addWidget(e, row, 1, 1, 2);
         ++row;
     };
     auto halves = [&](const QString &cap, const char *left, const char *right) {
-        grid->addWidget(caption(cap), row, 0);
-        grid->addWidget(addEdit(left), row, 1);
-        grid->addWidget(addEdit(right), row, 2);
+        QLabel *l = caption(cap);
+        const QStringList parts = QString(cap).remove(QLatin1Char(':')).split(QLatin1Char('/'));
+        QLineEdit *a = named(addEdit(left), parts.value(0));
+        QLineEdit *b = named(addEdit(right), parts.value(1, parts.value(0)));
+        l->setBuddy(a);
+        grid->addWidget(l, row, 0);
+        grid->addWidget(a, row, 1);
+        grid->addWidget(b, row, 2);
         ++row;
     };
     section(QStringLiteral("Firma Bilgileri"));

@@ -67,10 +67,10 @@ RememberedLogin LoginSettings::read() const
     return {a.isim, a.sifre, a.hatirla};
 }
 
-bool LoginSettings::write(const RememberedLogin &value) const
+bool LoginSettings::write(const RememberedLogin &value, QString *error) const
 {
     QDir().mkpath(QFileInfo(m_path).absolutePath());
-    return shell::AyarKaydet({value.isim, value.sifre, value.hatirla}, m_path);
+    return shell::AyarKaydet({value.isim, value.sifre, value.hatirla}, m_path, error);
 }
 
 } // namespace varo::login

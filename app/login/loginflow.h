@@ -71,8 +71,8 @@ public:
     // Values as the file has them; defaults for missing keys.
     RememberedLogin read() const;
     // Writes all three keys whether or not the box is ticked. Returns false
-    // when the file cannot be written.
-    bool write(const RememberedLogin &value) const;
+    // when the file cannot be written, with the system's reason in `error`.
+    bool write(const RememberedLogin &value, QString *error = nullptr) const;
 
 private:
     QString m_path;

@@ -2,6 +2,7 @@
 
 #include "shell/arkaplan.h"
 #include "shell/cerceve.h"
+#include "protocol/numberformat.h"
 
 #include <QLocale>
 
@@ -132,7 +133,8 @@ void AcilisGorevi::AcilisReklamAdetAl()
         arayuzde([&](AcilisArayuzu &a) { a.rozetYaz(QStringLiteral("sTabSheetduyuru"), adet); });
         double usd = 0, eur = 0;
         baglanti->KurlariAl(usd, eur);
-        arayuzde([&](AcilisArayuzu &a) { a.kurlariYaz(usd, eur, kurMetni(usd, eur, QLocale())); });
+        // The program speaks Turkish whatever the machine's own locale is.
+        arayuzde([&](AcilisArayuzu &a) { a.kurlariYaz(usd, eur, kurMetni(usd, eur, turkishLocale())); });
     } catch (...) {
         m_acilisadet = 0;
     }

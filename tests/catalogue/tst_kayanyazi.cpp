@@ -1,3 +1,5 @@
+#include "shell/mesajkutusu.h"
+#include "catalogue/altpaneller.h"
 #include "catalogue/kayanyazi.h"
 #include "catalogue/kayanyazimetni.h"
 
@@ -141,7 +143,7 @@ private slots:
         bool resimVar = false;
         for (auto it = doc->begin().begin(); !it.atEnd(); ++it) {
             const QTextCharFormat f = it.fragment().charFormat();
-            if (f.isImageFormat()) {
+            if (f.isImageFormat() && !f.toImageFormat().name().startsWith(QLatin1String("varo-bosluk:"))) {
                 const QTextImageFormat r = f.toImageFormat();
                 QCOMPARE(r.name(), QStringLiteral("logo.png"));
                 QCOMPARE(r.width(), 40.0);
@@ -150,6 +152,79 @@ private slots:
             }
         }
         QVERIFY(resimVar);
+    }
+
+    // HSPACE and VSPACE make room beside, above and below the picture.
+    void resimBoslugu_data()
+    {
+        QTest::addColumn<QString>("nitelikler");
+        QTest::addColumn<qreal>("genislik");
+        QTest::addColumn<qreal>("yukseklik");
+        QTest::newRow("none") << QString() << 0.0 << 0.0;
+        QTest::newRow("hspace") << QStringLiteral("HSPACE=10") << 20.0 << 0.0;
+        QTest::newRow("vspace") << QStringLiteral("VSPACE=15") << -1.0 << 30.0;
+        QTest::newRow("both") << QStringLiteral("HSPACE=6 VSPACE=15") << 12.0 << 30.0;
+    }
+    void resimBoslugu()
+    {
+        QFETCH(QString, nitelikler);
+        QFETCH(qreal, genislik);
+        QFETCH(qreal, yukseklik);
+        const auto belge = [](const QString &n) {
+            return kayanYaziBelgesi(QStringLiteral("a <IMG SRC=\"logo.png\" WIDTH=40 HEIGHT=40 %1> b").arg(n), temelYazi());
+        };
+        const auto duz = belge(QString());
+        const auto bosluklu = belge(nitelikler);
+        const qreal fark = bosluklu->idealWidth() - duz->idealWidth();
+        if (genislik >= 0)
+            QVERIFY2(qAbs(fark - genislik) <= 2.0, qPrintable(QString::number(fark)));
+        // The line grows by the room above and below (the layout may share
+        // it with the text's own leading).
+        const qreal buyume = bosluklu->size().height() - duz->size().height();
+        QVERIFY2(buyume >= yukseklik / 2 - 2 && buyume <= yukseklik + 2, qPrintable(QString::number(buyume)));
+    }
+
+    // A click on a link of the ticker in the window's bottom panel opens it
+    // in the browser; one that cannot be opened is reported.
+    void baglantiTiklamasi_data()
+    {
+        QTest::addColumn<bool>("acilir");
+        QTest::newRow("opened") << true;
+        QTest::newRow("cannot be opened") << false;
+    }
+    void baglantiTiklamasi()
+    {
+        QFETCH(bool, acilir);
+        QList<QUrl> acilan;
+        QStringList mesajlar;
+        setBaglantiAcici([&](const QUrl &u) {
+            acilan << u;
+            return acilir;
+        });
+        varo::shell::setMesajSunucu([&](const varo::shell::MesajIstegi &m) {
+            mesajlar << m.metin;
+            return int(varo::shell::mrOk);
+        });
+        QWidget panel;
+        panel.resize(800, 125);
+        kayanPanelKur(&panel);
+        KayanYazi *k = kayanYazi(&panel);
+        QVERIFY(k);
+        KayanYaziGoster(&panel, QStringLiteral("<A HREF=\"http://ornek/kampanya\">KAMPANYA KAMPANYA KAMPANYA</A>"));
+        k->durdur();
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        k->setKayma(k->width());  // the text's start at the left edge
+        QPoint nokta(-1, -1);
+        for (int x = 0; x < k->width() && nokta.x() < 0; x += 2)
+            if (!k->baglantiNoktada(QPoint(x, k->height() / 2)).isEmpty())
+                nokta = QPoint(x, k->height() / 2);
+        QVERIFY(nokta.x() >= 0);
+        QTest::mouseClick(k, Qt::LeftButton, Qt::NoModifier, nokta);
+        setBaglantiAcici({});
+        varo::shell::setMesajSunucu({});
+        QCOMPARE(acilan, QList<QUrl>{QUrl(QStringLiteral("http://ornek/kampanya"))});
+        QCOMPARE(mesajlar.size(), acilir ? 0 : 1);
     }
 
     // Setting the text lays it out once; ticks only move it.

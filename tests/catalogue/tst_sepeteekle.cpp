@@ -125,6 +125,38 @@ private slots:
             QCOMPARE(*c, sonuc);
     }
 
+    // What a price or discount field reads from the typed text.
+    void paraMetni_data()
+    {
+        QTest::addColumn<QString>("metin");
+        QTest::addColumn<bool>("okunur");
+        QTest::addColumn<double>("sonuc");
+        QTest::newRow("decimal point") << QStringLiteral("12.5") << true << 12.5;
+        QTest::newRow("decimal point, two places") << QStringLiteral("1234.56") << true << 1234.56;
+        QTest::newRow("decimal comma") << QStringLiteral("12,5") << true << 12.5;
+        QTest::newRow("as shown") << QStringLiteral("1.234,56") << true << 1234.56;
+        QTest::newRow("groups only") << QStringLiteral("1.234.567") << true << 1234567.0;
+        QTest::newRow("whole") << QStringLiteral(" 250 ") << true << 250.0;
+        QTest::newRow("leading point") << QStringLiteral(",50") << true << 0.5;
+        QTest::newRow("negative") << QStringLiteral("-12.5") << true << -12.5;
+        QTest::newRow("bad groups beside comma") << QStringLiteral("12.5,00") << false << 0.0;
+        QTest::newRow("two commas") << QStringLiteral("1,2,3") << false << 0.0;
+        QTest::newRow("bad groups") << QStringLiteral("1.23.4") << false << 0.0;
+        QTest::newRow("letters") << QStringLiteral("12a") << false << 0.0;
+        QTest::newRow("empty") << QString() << false << 0.0;
+        QTest::newRow("minus alone") << QStringLiteral("-") << false << 0.0;
+    }
+    void paraMetni()
+    {
+        QFETCH(QString, metin);
+        QFETCH(bool, okunur);
+        QFETCH(double, sonuc);
+        const auto v = paraMetniOku(metin);
+        QCOMPARE(v.has_value(), okunur);
+        if (okunur)
+            QCOMPARE(*v, sonuc);
+    }
+
     void tutar_data()
     {
         QTest::addColumn<double>("birim");

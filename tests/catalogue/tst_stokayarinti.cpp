@@ -1,3 +1,4 @@
+#include "shell/mesajkutusu.h"
 #include "catalogue/stokayarinti.h"
 
 #include <QBuffer>
@@ -5,6 +6,8 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QtTest>
+
+#include "tests/support/erisimadlari.h"
 
 using namespace varo::katalog;
 
@@ -72,6 +75,65 @@ private slots:
         QCOMPARE(d.birimFiyat(), acik ? 2000.0 : 1000.0);
         // 2000 - 10 % = 1800; x 1.18 = 2124
         QCOMPARE(d.geneltutar->text(), acik ? QStringLiteral("2.124,00") : QStringLiteral("1.062,00"));
+    }
+
+    // A staff user types a price or a discount: a decimal point is a decimal
+    // point, and what cannot be sent is refused with a message, not sent.
+    void yazilanFiyat_data()
+    {
+        QTest::addColumn<QString>("fiyat");
+        QTest::addColumn<QString>("indirim");
+        QTest::addColumn<QString>("hata");
+        QTest::addColumn<double>("gonderilen");
+        QTest::newRow("decimal point") << QStringLiteral("12.5") << QStringLiteral("0") << QString() << 12.5;
+        QTest::newRow("decimal comma") << QStringLiteral("12,5") << QStringLiteral("2.5") << QString() << 12.5;
+        QTest::newRow("negative price") << QStringLiteral("-12.5") << QStringLiteral("0") << Tstokayarinti::kEksiDeger << 0.0;
+        QTest::newRow("negative discount") << QStringLiteral("100") << QStringLiteral("-5") << Tstokayarinti::kEksiDeger << 0.0;
+        QTest::newRow("discount above 100") << QStringLiteral("100") << QStringLiteral("150") << Tstokayarinti::kEksiDeger << 0.0;
+        QTest::newRow("no number") << QStringLiteral("12x") << QStringLiteral("0") << Tstokayarinti::kGecersizSayi << 0.0;
+    }
+    void yazilanFiyat()
+    {
+        QFETCH(QString, fiyat);
+        QFETCH(QString, indirim);
+        QFETCH(QString, hata);
+        QFETCH(double, gonderilen);
+        QStringList mesajlar;
+        varo::shell::setMesajSunucu([&](const varo::shell::MesajIstegi &m) {
+            mesajlar << m.metin;
+            return int(varo::shell::mrOk);
+        });
+        Tstokayarinti d;
+        d.doldur(gorunum(true));
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        d.birimfiyat->setFocus();
+        d.birimfiyat->selectAll();
+        QTest::keyClicks(d.birimfiyat, fiyat);
+        d.indoran->setFocus();
+        d.indoran->selectAll();
+        QTest::keyClicks(d.indoran, indirim);
+        QTest::mouseClick(d.ParcaliTus1, Qt::LeftButton);
+        varo::shell::setMesajSunucu({});
+        if (hata.isEmpty()) {
+            QVERIFY(mesajlar.isEmpty());
+            QCOMPARE(d.result(), int(QDialog::Accepted));
+            QCOMPARE(d.birimFiyat(), gonderilen);
+        } else {
+            QCOMPARE(mesajlar, QStringList{hata});
+            QVERIFY(d.isVisible());
+            QCOMPARE(d.result(), int(QDialog::Rejected));
+        }
+    }
+
+    // A screen reader names the quantity, the price and the other boxes.
+    void erisimAdlari()
+    {
+        Tstokayarinti d;
+        d.doldur(gorunum(true));
+        QCOMPARE(varo::testsupport::erisimAdlari(&d),
+                 (QStringList{QStringLiteral("Adet"), QStringLiteral("Fiyat"), QStringLiteral("İndirim oranı"),
+                              QStringLiteral("İndirimli fiyat"), QStringLiteral("KDV Dahil"), QStringLiteral("Tutar")}));
     }
 
     void adetDegisince()

@@ -1,4 +1,5 @@
 #include "catalogue/stokkolonlari.h"
+#include "grid/gridview.h"
 
 #include <QtTest>
 
@@ -117,6 +118,34 @@ private slots:
         QCOMPARE(bul(kolonlar, QStringLiteral("K"))->icons.size(), yesNoIcons().size());
         QCOMPARE(bul(kolonlar, QStringLiteral("DURUM"))->icons.size(), stockStateIcons().size());
         QVERIFY(bul(kolonlar, QStringLiteral("DURUM"))->images);
+    }
+
+    // The staff's cost column reads like the other amounts (decimal comma),
+    // whatever form the server wrote it in; the value itself is left as sent.
+    void maliyetYazisi_data()
+    {
+        QTest::addColumn<QString>("sunucu");
+        QTest::addColumn<QString>("gorunen");
+        QTest::newRow("euro") << QStringLiteral("14.99 €") << QStringLiteral("14,99 €");
+        QTest::newRow("dollar") << QStringLiteral("8 $") << QStringLiteral("8,00 $");
+        QTest::newRow("lira, thousands") << QStringLiteral("1250.5 TL") << QStringLiteral("1.250,50 TL");
+        QTest::newRow("not a figure") << QStringLiteral("YOK") << QStringLiteral("YOK");
+    }
+    void maliyetYazisi()
+    {
+        QFETCH(QString, sunucu);
+        QFETCH(QString, gorunen);
+        GridView g;
+        g.setColumns(stokKolonlari(StokIzgarasi::StokListesi));
+        g.showColumn(QStringLiteral("MALIYET"), true);
+        DataSet *d = g.makeUnbound({{QStringLiteral("MALIYET"), FieldType::WideString, 40}});
+        d->appendRecord();
+        d->edit();
+        d->field(0)->setValue(sunucu);
+        d->post();
+        QCOMPARE(g.displayText(0, QStringLiteral("MALIYET")), gorunen);
+        QCOMPARE(g.model()->index(0, g.columnIndex(QStringLiteral("MALIYET"))).data().toString(), gorunen);
+        QCOMPARE(d->field(0)->value(0).toString(), sunucu);
     }
 };
 

@@ -5,12 +5,16 @@
 #include "grid/gridview.h"
 #include "protocol/dataset.h"
 
+#include <QClipboard>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMutex>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QtTest>
+
+#include "tests/support/erisimadlari.h"
 
 using namespace varo;
 using namespace varo::katalog;
@@ -123,6 +127,89 @@ private slots:
         QCOMPARE(p.sekme->araedit->text(), QStringLiteral("SAFT I"));
     }
 
+    // However the text gets into the box, it is held upper case and mapped.
+    void yapistirmaVeYazma_data()
+    {
+        QTest::addColumn<QString>("yol");
+        QTest::newRow("paste") << QStringLiteral("paste");
+        QTest::newRow("set by the program") << QStringLiteral("set");
+        QTest::newRow("inserted") << QStringLiteral("insert");
+    }
+    void yapistirmaVeYazma()
+    {
+        QFETCH(QString, yol);
+        Pencere p;
+        QLineEdit *e = p.sekme->araedit;
+        const QString metin = QStringLiteral("ön fren balatası gölf");
+        if (yol == QLatin1String("paste")) {
+            QApplication::clipboard()->setText(metin);
+            e->setFocus();
+            e->paste();
+        } else if (yol == QLatin1String("set")) {
+            e->setText(metin);
+        } else {
+            e->insert(metin);
+        }
+        QCOMPARE(e->text(), QStringLiteral("ON FREN BALATASI GOLF"));
+        QCOMPARE(e->cursorPosition(), int(e->text().size()));
+        QSignalSpy bitti(p.sekme.get(), &StokSekmesi::aramaBitti);
+        QTest::keyClick(e, Qt::Key_Return);
+        QVERIFY(bitti.wait(3000));
+        QCOMPARE(p.gelenler, QStringList{QStringLiteral("ON FREN BALATASI GOLF")});
+    }
+
+    // A list cut at the server's limit says so under the grid; a whole one,
+    // a failure and "Temizle" leave no such notice.
+    void siniraUlasanArama_data()
+    {
+        QTest::addColumn<int>("sinir");
+        QTest::addColumn<bool>("uyari");
+        QTest::newRow("cut at the limit") << 3 << true;
+        QTest::newRow("below the limit") << 4 << false;
+    }
+    void siniraUlasanArama()
+    {
+        QFETCH(int, sinir);
+        QFETCH(bool, uyari);
+        Pencere p;
+        p.sekme->aramaSiniri = sinir;
+        p.ara(QStringLiteral("FREN"));
+        QCOMPARE(p.sekme->aramaSiniriYazisi->isVisible(), uyari);
+        if (uyari) {
+            QCOMPARE(p.sekme->aramaSiniriYazisi->text(), StokSekmesi::siniriAsanAramaYazisi(3));
+            QVERIFY(StokSekmesi::siniriAsanAramaYazisi(10000).contains(QStringLiteral("ilk 10.000 tanesi")));
+        }
+        p.sekme->SpeedButton1Click();
+        QVERIFY(!p.sekme->aramaSiniriYazisi->isVisible());
+    }
+
+    // The busy ring shows only when a search keeps the user waiting.
+    void mesgulHalkasiGecikmeli()
+    {
+        Pencere p;
+        p.gif.hide();  // as the window has it before any search
+        QSemaphore tut;
+        p.bekle = &tut;
+        QSignalSpy bitti(p.sekme.get(), &StokSekmesi::aramaBitti);
+        p.sekme->araedit->setText(QStringLiteral("FREN"));
+        QTest::keyClick(p.sekme->araedit, Qt::Key_Return);
+        QVERIFY(p.gif.isHidden());
+        QTRY_VERIFY_WITH_TIMEOUT(!p.gif.isHidden(), 2000);
+        tut.release();
+        QVERIFY(bitti.wait(3000));
+        QVERIFY(p.gif.isHidden());
+        // A quick answer never shows it.
+        p.bekle = nullptr;
+        p.ara(QStringLiteral("FREN"));
+        QVERIFY(p.gif.isHidden());
+    }
+
+    void aramaKutusununAdi()
+    {
+        Pencere p;
+        QCOMPARE(varo::testsupport::erisimAdlari(&p.cubuk), QStringList{QStringLiteral("Stok arama")});
+    }
+
     void kisaMetinBaskaSekmede()
     {
         Pencere p;
@@ -193,18 +280,26 @@ private slots:
     void ciftTiklama_data()
     {
         QTest::addColumn<int>("satir");
+        QTest::addColumn<bool>("enter");
         QTest::addColumn<QList<int>>("eklenen");
         QTest::addColumn<QList<int>>("degisen");
-        QTest::newRow("not in basket") << 0 << QList<int>{11} << QList<int>{};
-        QTest::newRow("in basket") << 1 << QList<int>{} << QList<int>{901};
+        QTest::newRow("not in basket") << 0 << false << QList<int>{11} << QList<int>{};
+        QTest::newRow("in basket") << 1 << false << QList<int>{} << QList<int>{901};
+        // A keyboard user's Enter on the row does what the double click does.
+        QTest::newRow("Enter, not in basket") << 0 << true << QList<int>{11} << QList<int>{};
+        QTest::newRow("Enter, in basket") << 1 << true << QList<int>{} << QList<int>{901};
     }
     void ciftTiklama()
     {
         QFETCH(int, satir);
+        QFETCH(bool, enter);
         Pencere p;
         p.ara(QStringLiteral("FREN"));
         p.sekme->cxGrid1DBTableView1->setFocusedRow(satir);
-        p.sekme->cxGrid1DBTableView1DblClick();
+        if (enter)
+            QTest::keyClick(p.sekme->cxGrid1DBTableView1->table(), Qt::Key_Return);
+        else
+            p.sekme->cxGrid1DBTableView1DblClick();
         QCOMPARE(p.yenileme, 1);  // the basket is loaded first when it never was
         QTEST(p.eklenen, "eklenen");
         QTEST(p.degisen, "degisen");

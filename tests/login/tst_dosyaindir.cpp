@@ -158,7 +158,11 @@ void TstDosyaIndir::download()
     } else {
         QVERIFY(startedWith.isEmpty());
         QCOMPARE(errors, QStringList{error});
-        QVERIFY(!QFile::exists(target));
+        // The setup program already there stays as it was until a new one
+        // has fully arrived.
+        QFile f(target);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("old setup"));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "app/identity/identity.h"
 #include "app/login/girisform.h"
+#include "shell/arkaplan.h"
 #include "shell/ortak.h"
 #include "shell/tema.h"
 
@@ -9,6 +10,8 @@
 #include <QSemaphore>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include "tests/support/erisimadlari.h"
 #include <atomic>
 
 using namespace varo::login;
@@ -38,6 +41,9 @@ private slots:
     void failedTryReenablesButton();
     void rememberUnticked();
     void shapeAndVazgec();
+    void accessibleNames();
+    void unwritableSettings_data();
+    void unwritableSettings();
 
 private:
     FixedSources m_sources;
@@ -240,4 +246,50 @@ void TstGirisForm::shapeAndVazgec()
 }
 
 QTEST_MAIN(TstGirisForm)
+// A settings file that cannot be written is reported with its reason, not
+// passed over; a folder standing in its place keeps its own rights.
+void TstGirisForm::unwritableSettings_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("read-only folder") << "readonly";
+    QTest::newRow("folder in its place") << "folder";
+}
+
+void TstGirisForm::unwritableSettings()
+{
+    QFETCH(QString, kind);
+    QTemporaryDir dir;
+    QString path = dir.filePath(QStringLiteral("varodilva/ayar.ini"));
+    QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("varodilva"))));
+    const QString folder = dir.filePath(QStringLiteral("varodilva"));
+    if (kind == QLatin1String("readonly"))
+        QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    else
+        QVERIFY(QDir().mkpath(path));
+    if (kind == QLatin1String("readonly") && QFileInfo(folder).isWritable())
+        QSKIP("running with rights that ignore the folder's");
+    QStringList boxes;
+    varo::shell::setGenelHataGosterici([&](const QString &m) { boxes << m; });
+    {
+        Tgirisform f(nullptr, path);
+        f.findChild<QLineEdit *>(QStringLiteral("adi"))->setText(QStringLiteral("ALI"));
+        f.findChild<QLineEdit *>(QStringLiteral("sifre"))->setText(QStringLiteral("ZZ"));
+        f.AyarKaydet();
+    }
+    varo::shell::setGenelHataGosterici({});
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY2(boxes[0].startsWith(QStringLiteral("Ayar dosyası yazılamadı: ")), qPrintable(boxes[0]));
+    QVERIFY(boxes[0].contains(QDir::toNativeSeparators(path)));
+    if (kind == QLatin1String("folder"))
+        QVERIFY(QFileInfo(path).isDir() && QFileInfo(path).isExecutable());
+}
+
+// A screen reader tells the user name field from the password field.
+void TstGirisForm::accessibleNames()
+{
+    Tgirisform f(nullptr, ini());
+    QCOMPARE(varo::testsupport::erisimAdlari(&f), (QStringList{QStringLiteral("Kullanıcı Adı"), QStringLiteral("Şifre")}));
+}
+
 #include "tst_girisform.moc"

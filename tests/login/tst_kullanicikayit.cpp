@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include "tests/support/erisimadlari.h"
+
 using namespace varo::login;
 
 namespace {
@@ -56,6 +58,7 @@ private slots:
     void sendsTextsAsTyped();
     void passwordChangePrefill();
     void failuresShowNoSuccess();
+    void accessibleNames();
 
 private:
     FixedSources m_sources;
@@ -171,4 +174,17 @@ void TstKullaniciKayit::failuresShowNoSuccess()
 }
 
 QTEST_MAIN(TstKullaniciKayit)
+// Every field of the request form has a name of its own for screen readers.
+void TstKullaniciKayit::accessibleNames()
+{
+    std::unique_ptr<Tkullanicikayit> f(Tkullanicikayit::Yeni(nullptr, std::make_shared<FakeServer>()));
+    const QStringList adlar = varo::testsupport::erisimAdlari(f.get());
+    QCOMPARE(adlar.size(), int(std::size(kOrder)));
+    for (const QString &a : adlar)
+        QVERIFY2(!a.endsWith(QLatin1String(": no name")), qPrintable(a));
+    QCOMPARE(QSet<QString>(adlar.begin(), adlar.end()).size(), adlar.size());
+    QVERIFY(adlar.contains(QStringLiteral("İlçe")));
+    QVERIFY(adlar.contains(QStringLiteral("Şehir")));
+}
+
 #include "tst_kullanicikayit.moc"

@@ -4,11 +4,14 @@
 #include "orderserver/repository.h"
 #include "orderserver/seed.h"
 #include "protocol/catalogue.h"
+#include "protocol/transferobjects.h"
 
 #include <QJsonDocument>
 #include <QTemporaryDir>
 #include <QThreadPool>
 #include <QtTest>
+
+#include <cmath>
 
 using namespace varo::orderserver;
 
@@ -20,6 +23,35 @@ private:
     QTemporaryDir m_dir;
     std::unique_ptr<Database> m_db;
     std::unique_ptr<Repository> m_repo;
+    QString m_lastError;
+
+    // The answer read back through the client's own transfer classes, as the
+    // program's method client reads it.
+    bool readsBack(const QJsonObject &r)
+    {
+        m_lastError.clear();
+        const QString type = r.value("type").toString();
+        try {
+            if (type == "baglantiu.TSonucBilgisi") TSonucBilgisi::fromJson(r);
+            else if (type == "baglantiu.TSiparisDipAyrinti") TSiparisDipAyrinti::fromJson(r);
+            else if (type == "baglantiu.TTusSonuclari") TTusSonuclari::fromJson(r);
+            else if (type == "mobilstokunit.TMobilStok") TMobilStok::fromJson(r);
+            else if (type == "mobilstokunit.TMobilCariBilgisi") TMobilCariBilgisi::fromJson(r);
+            else if (type == "mobilstokunit.TAcilisEkran") TAcilisEkran::fromJson(r);
+            else if (type == "mobilstokunit.TMobilStoklar") ::listFromJson<TMobilStok>(r);
+            else if (type == "mobilstokunit.TMobilSepetler") ::listFromJson<TMobilSepet>(r);
+            else if (type == "mobilstokunit.TAcilisEkranlar" || type == "mobilstokunit.TAcilisEkranlariki")
+                ::listFromJson<TAcilisEkran>(r);
+            else {
+                m_lastError = QStringLiteral("no client class for ") + type;
+                return false;
+            }
+        } catch (const std::exception &e) {
+            m_lastError = type + QStringLiteral(": ") + QString::fromUtf8(e.what());
+            return false;
+        }
+        return true;
+    }
     std::unique_ptr<ServerMethods> m_methods;
 
     static QJsonValue session(int carino = 1, int type = 0)
@@ -141,8 +173,10 @@ private slots:
         } else if (kind == "object") {
             QVERIFY(r.toObject().value("type").toString().contains('.'));
             QVERIFY(r.toObject().contains("fields"));
+            QVERIFY2(readsBack(r.toObject()), qPrintable(m_lastError));
         } else if (kind == "list") {
             QVERIFY(r.toObject().value("items").isArray());
+            QVERIFY2(readsBack(r.toObject()), qPrintable(m_lastError));
         } else if (kind == "stream") {
             const QByteArray bytes = QByteArray::fromBase64(r.toObject().value("base64").toString().toLatin1());
             QVERIFY(!bytes.isEmpty());
@@ -162,6 +196,23 @@ private slots:
         } else {
             QVERIFY(r.isNull());
         }
+    }
+
+    // SepetMobilVer's lines carry what the client's class reads: dates as the
+    // client's day numbers, the VAT-inclusive amount.
+    void mobileBasketLines()
+    {
+        const QJsonObject session = ServerMethods::sessionToJson(m_repo->identity.sessionForComputer("PC-1"));
+        m_methods->call("SepetEkle", {session, 1, 5, "B", "S", 2, 18, 100, 10, 1, 0});
+        const QJsonObject r = m_methods->call("SepetMobilVer", {1}).value("result").toObject();
+        auto list = ::listFromJson<TMobilSepet>(r);
+        QVERIFY(list->Count() >= 1);
+        const TMobilSepet *l = (*list)[list->Count() - 1];
+        QCOMPARE(l->MIKTAR(), 2.0);
+        QCOMPARE(l->KDVLITUTAR(), std::round((l->NETTUTAR() + l->VERGITUTARI()) * 100) / 100);
+        QVERIFY(l->KDVLITUTAR() > l->NETTUTAR());
+        // Days since 1899-12-30: today, as the basket line was written today.
+        QCOMPARE(qint64(l->TARIH()), QDate(1899, 12, 30).daysTo(QDate::currentDate()));
     }
 
     void catalogueHasEveryMethodOnce()

@@ -240,6 +240,9 @@ void TstForm1::acilisAdimlari_data()
 
 void TstForm1::acilisAdimlari()
 {
+    const QLocale once;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const auto geriAl = qScopeGuard([&] { QLocale::setDefault(once); });
     QFETCH(QSet<int>, baglanmaz);
     QFETCH(QStringList, beklenen);
     auto sunucu = std::make_shared<SahteSunucu>();
@@ -252,6 +255,9 @@ void TstForm1::acilisAdimlari()
     QCOMPARE(arayuz.olaylar, beklenen);
     QVERIFY(arayuz.hepArayuzde);
     QTEST(gorev->acilisAdet(), "adet");
+    // Written the Turkish way also on a machine whose own locale is another.
+    if (beklenen.contains(QStringLiteral("rates")))
+        QCOMPARE(arayuz.kurlar, QStringLiteral("           Kurlar: $: 32,5          €: 35,25   "));
 }
 
 // Banner and count/rates swallow their errors; the ticker's error ends the

@@ -1,6 +1,8 @@
 #include "tests/orderserver/repofixture.h"
 #include "orderserver/stocktext.h"
 
+#include <algorithm>
+
 using namespace varo::orderserver;
 
 // Stock search, pricing and the showcase lists.
@@ -109,6 +111,109 @@ private slots:
         t->first();
         QCOMPARE(t->fieldByName("INDIRIM")->asFloat(), 0.0);
         QVERIFY(t->fieldByName("NETFIYAT")->asFloat() < t->fieldByName("FIYAT")->asFloat());
+    }
+
+    // Words in any order, across description, brand, model and codes: every
+    // word must be there; whole words of the description rank first.
+    void multiWordSearch_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("inRow");  // texts every row holds (description, brand or codes)
+        QTest::newRow("part and model") << QStringLiteral("BALATASI DOBLO") << QStringList{"BALATASI", "DOBLO"};
+        QTest::newRow("model and part") << QStringLiteral("doblo balatası") << QStringList{"BALATASI", "DOBLO"};
+        QTest::newRow("brand and part") << QStringLiteral("BOSCH FİLTRESİ") << QStringList{"BOSCH", "FİLTRESİ"};
+        QTest::newRow("short word narrows") << QStringLiteral("GOLF VI BALATASI") << QStringList{"GOLF VI", "BALATASI"};
+    }
+    void multiWordSearch()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, inRow);
+        const Session s = f.sessionFor(QStringLiteral("BAYI"));
+        auto t = f.repo->stock.searchStock(text, s);
+        QVERIFY2(t->recordCount() > 0, qPrintable(text));
+        for (t->first(); !t->eof(); t->next()) {
+            const QString satir = t->fieldByName("ADI")->asString() + QLatin1Char(' ') + t->fieldByName("MARKA")->asString();
+            for (const QString &k : inRow)
+                QVERIFY2(satir.contains(k), qPrintable(satir + QStringLiteral(" / ") + k));
+        }
+        // The same words in another order find the same items.
+        QStringList ters = text.split(QLatin1Char(' '));
+        std::reverse(ters.begin(), ters.end());
+        auto u = f.repo->stock.searchStock(ters.join(QLatin1Char(' ')), s);
+        QCOMPARE(u->recordCount(), t->recordCount());
+    }
+
+    // An exact code beats descriptions that merely hold the words.
+    void multiWordRanking()
+    {
+        const Session s = f.sessionFor(QStringLiteral("BAYI"));
+        auto t = f.repo->stock.searchStock(QStringLiteral("BP 1017"), s);
+        QVERIFY(t->recordCount() >= 1);
+        t->first();
+        QCOMPARE(t->fieldByName("FINISHKOD")->asString(), QStringLiteral("BP1017"));
+        // Whole words of the description before parts of words: "FREN" is a
+        // whole word in "ÖN FREN DİSKİ", a part of none; "DİSK" only a part.
+        auto u = f.repo->stock.searchStock(QStringLiteral("FREN DISK"), s);
+        QVERIFY(u->recordCount() > 0);
+    }
+
+    // A customer priced from cost pays the cost net of VAT in lira, each
+    // currency at its rate: the euro as much as the dollar and the lira.
+    void costPricedInEveryCurrency_data()
+    {
+        QTest::addColumn<QString>("kur");
+        QTest::newRow("lira") << QStringLiteral("TL");
+        QTest::newRow("dollar") << QStringLiteral("$");
+        QTest::newRow("euro") << QStringLiteral("€");
+    }
+    void costPricedInEveryCurrency()
+    {
+        QFETCH(QString, kur);
+        const Session s = f.sessionFor(QStringLiteral("RAZBAYI"));
+        QSqlQuery q = exec(f.db->connection(), QStringLiteral("SELECT stokno, maliyet FROM stok WHERE maliyetkur = ? ORDER BY stokno LIMIT 1"), {kur});
+        QVERIFY(q.next());
+        const int stokno = q.value(0).toInt();
+        const double maliyet = q.value(1).toDouble();
+        const double rate = kur == QLatin1String("TL") ? 1.0
+                            : scalar(f.db->connection(), QStringLiteral("SELECT deger FROM ayar WHERE anahtar = ?"),
+                                     {kur == QLatin1String("$") ? QStringLiteral("usd") : QStringLiteral("eur")}).toDouble();
+        QVERIFY(rate > 1.0 || kur == QLatin1String("TL"));
+        auto t = f.repo->stock.stockByNumber(stokno, s);
+        QCOMPARE(t->recordCount(), 1);
+        t->first();
+        QCOMPARE(t->fieldByName("NETFIYAT")->asFloat(), std::round(maliyet / 1.18 * rate * 100) / 100);
+        QVERIFY(t->fieldByName("MALIYET")->asString().endsWith(QLatin1Char(' ') + kur));
+    }
+
+    // The new items of a type-4 customer carry no campaign prices or marks.
+    void newItemsWithoutCampaignsForType4_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<bool>("campaigns");
+        QTest::newRow("dealer") << QStringLiteral("BAYI") << true;
+        QTest::newRow("type 4") << QStringLiteral("BAYI4") << false;
+    }
+    void newItemsWithoutCampaignsForType4()
+    {
+        QFETCH(QString, user);
+        QFETCH(bool, campaigns);
+        // A new item on a campaign well below the dealer's price.
+        exec(f.db->connection(), QStringLiteral("UPDATE stok SET yeni = 1, kampanya = 1, kampanyafiyat = listefiyati * 0.5 WHERE stokno = 7"));
+        const Session s = f.sessionFor(user);
+        auto t = f.repo->stock.newItems(s.CARINO);
+        QVERIFY(t->recordCount() > 0);
+        int marked = 0;
+        for (t->first(); !t->eof(); t->next()) {
+            if (t->fieldByName("K")->asInteger() == 1)
+                ++marked;
+            else if (!campaigns)
+                QCOMPARE(t->fieldByName("NETFIYAT")->asFloat(),
+                         std::round(t->fieldByName("FIYAT")->asFloat() * (1 - t->fieldByName("INDIRIM")->asFloat() / 100) * 100) / 100);
+        }
+        if (campaigns)
+            QVERIFY(marked > 0);
+        else
+            QCOMPARE(marked, 0);
     }
 
     void showcaseLists()
