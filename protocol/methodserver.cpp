@@ -508,7 +508,24 @@ private:
     // peer keeps up with its answers; then writes what is ready.
     void pump()
     {
-        while (m_fd >= 0 && !m_job && !m_closing && unsent() < kMaxUnsent) {
+        for (;;) {
+            takeUp();
+            // Answers to requests that arrived together leave together: while
+            // a request is at work, what is before it waits for its answer.
+            if (!m_job || m_closing || m_streaming)
+                flush();
+            // What went out may have made room for the next request.
+            if (!canTakeUp() || frameState() == FrameState::Partial)
+                break;
+        }
+        update();
+    }
+
+    bool canTakeUp() const { return m_fd >= 0 && !m_job && !m_closing && unsent() < kMaxUnsent; }
+
+    void takeUp()
+    {
+        while (canTakeUp()) {
             qsizetype length = 0;
             quint32 announced = 0;
             const FrameState state = frameState(&length, &announced);
@@ -543,11 +560,6 @@ private:
                 break;
             }
         }
-        // Answers to requests that arrived together leave together: while a
-        // request is at work, what is before it waits for its answer.
-        if (!m_job || m_closing || unsent() >= kMaxUnsent)
-            flush();
-        update();
     }
 
     void startJob(std::optional<QJsonObject> msg, QByteArray frame)
@@ -603,13 +615,16 @@ private:
             }
             if (n < 0 && errno == EINTR)
                 continue;
-            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                m_streaming = true;
                 return;
+            }
             m_broken = true;
             m_out = QByteArray();
             m_outPos = 0;
             return;
         }
+        m_streaming = false;
         if (m_out.capacity() > 4 * kPiece)
             m_out = QByteArray();
         else
@@ -644,7 +659,9 @@ private:
             return;
         }
         m_read->setEnabled(m_draining || wantRead());
-        m_write->setEnabled(unsent() > 0);
+        // Answers held back for the one in the making are not waiting for
+        // the socket.
+        m_write->setEnabled(unsent() > 0 && (!m_job || m_streaming));
     }
 
     void fail(const QString &text)
@@ -698,6 +715,7 @@ private:
     bool m_draining = false;    // sent; reading and dropping until the peer goes
     bool m_peerClosed = false;  // no more input will come
     bool m_broken = false;      // a write failed: nothing more can be sent
+    bool m_streaming = false;   // the socket took less than was there: answers go as it takes them
     qint64 m_lastActivity = 0;
     qint64 m_lastProgress = 0;  // last time answers went out
     qint64 m_frameStart = 0;
@@ -721,7 +739,10 @@ void IoLoop::closeAll()
 {
     if (m_sweep)
         m_sweep->stop();
-    const QList<Channel *> channels = findChildren<Channel *>(Qt::FindDirectChildrenOnly);
+    std::vector<Channel *> channels;
+    for (QObject *o : children())
+        if (auto *c = dynamic_cast<Channel *>(o))
+            channels.push_back(c);
     qDeleteAll(channels);
 }
 
