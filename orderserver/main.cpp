@@ -34,6 +34,8 @@ Commands:
             [--download-dir DIR] [--workers N]
             [--idle-timeout SECONDS] [--request-deadline SECONDS]
             [--max-connections N] [--io-threads N]
+            [--http-max-connections 512] [--http-idle-timeout 30]
+            [--http-header-deadline 10] [--rest-from-anywhere]
             [--smtp-host HOST [--smtp-port 25] --smtp-from ADDRESS [--smtp-to ADDRESS]]
             Serves the methods and the web side; creates, migrates and seeds
             an empty database first. With an SMTP relay (also VARO_SMTP_HOST,
@@ -43,7 +45,10 @@ Commands:
             A method connection silent for --idle-timeout (30 s) or whose
             request is not whole within --request-deadline (60 s) is dropped;
             beyond --max-connections (as the descriptor limit allows) a
-            newcomer is answered an error.
+            newcomer is answered an error. The web side's method mirror
+            wants a user's name and password (HTTP Basic), runs methods that
+            change data only for POST and answers only this machine unless
+            --rest-from-anywhere is given; the pages stay public.
   seed      [--db FILE | --postgres URL] [--items N] [--replace | --if-empty]
             Fills the database with the demo data (20000 items by default).
             An existing database is refused unless --replace is given;
@@ -203,12 +208,7 @@ int main(int argc, char **argv)
 
         const QString downloads = option(args, QStringLiteral("--download-dir"),
                                          QFileInfo(db.config().sqliteFile).absolutePath() + QStringLiteral("/program"));
-        HttpServer http(methods, pool, downloads);
-        const quint16 httpPort = quint16(option(args, QStringLiteral("--http-port"), QStringLiteral("8080")).toUInt());
-        if (!http.listen(httpPort))
-            return fail(QStringLiteral("cannot listen on HTTP port %1").arg(httpPort));
-        const quint16 port = quint16(option(args, QStringLiteral("--port"), QStringLiteral("9095")).toUInt());
-        varo::MethodServer wire([&methods](const QString &m, const QJsonArray &p) { return methods.run(m, p); }, &pool);
+        HttpServer http(methods, repo, pool, downloads);
         auto positive = [&](const char *name, int fallback) {
             bool ok = false;
             const int v = option(args, QString::fromLatin1(name), QString::number(fallback)).toInt(&ok);
@@ -216,6 +216,17 @@ int main(int argc, char **argv)
                 throw std::runtime_error(std::string(name) + " wants a positive whole number");
             return v;
         };
+        HttpLimits web;
+        web.maxConnections = positive("--http-max-connections", web.maxConnections);
+        web.idleTimeoutSeconds = positive("--http-idle-timeout", web.idleTimeoutSeconds);
+        web.headerDeadlineSeconds = positive("--http-header-deadline", web.headerDeadlineSeconds);
+        web.restFromAnywhere = args.contains(QStringLiteral("--rest-from-anywhere"));
+        http.setLimits(web);
+        const quint16 httpPort = quint16(option(args, QStringLiteral("--http-port"), QStringLiteral("8080")).toUInt());
+        if (!http.listen(httpPort))
+            return fail(QStringLiteral("cannot listen on HTTP port %1").arg(httpPort));
+        const quint16 port = quint16(option(args, QStringLiteral("--port"), QStringLiteral("9095")).toUInt());
+        varo::MethodServer wire([&methods](const QString &m, const QJsonArray &p) { return methods.run(m, p); }, &pool);
         wire.setIdleTimeout(positive("--idle-timeout", 30) * 1000);
         wire.setRequestDeadline(positive("--request-deadline", 60) * 1000);
         wire.setIoThreads(positive("--io-threads", 2));

@@ -317,26 +317,53 @@ private slots:
 
     void webSide_data()
     {
+        QTest::addColumn<QByteArray>("verb");
         QTest::addColumn<QByteArray>("target");
+        QTest::addColumn<QByteArray>("authorization");
+        QTest::addColumn<bool>("local");
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("contains");
         QTest::addColumn<QByteArray>("absent");
-        QTest::newRow("root") << QByteArray("/") << 200 << QByteArray("DVVaroOtomotivSetup.exe") << QByteArray();
-        QTest::newRow("card page") << QByteArray("/zafirkart.html?carino=12&sube=MERKEZ&firmasi=%C3%96Z%20OTO&bakiye=1.250,00")
-                                   << 200 << QByteArray("ÖZ OTO") << QByteArray();
-        QTest::newRow("card page escapes") << QByteArray("/zafirkart.html?carino=%3Cscript%3Ealert(1)%3C/script%3E&sube=%22%3E")
-                                           << 200 << QByteArray("&lt;script&gt;") << QByteArray("<script>");
-        QTest::newRow("setup") << QByteArray("/program/DVVaroOtomotivSetup.exe") << 200 << QByteArray("MZ") << QByteArray();
-        QTest::newRow("no way out") << QByteArray("/program/..%2F..%2Fetc%2Fpasswd") << 404 << QByteArray() << QByteArray("root:");
-        QTest::newRow("mirror") << QByteArray("/datasnap/rest/TServerMethods1/EchoString/Merhaba") << 200 << QByteArray("Merhaba") << QByteArray();
-        QTest::newRow("mirror wrong kind") << QByteArray("/datasnap/rest/TServerMethods1/SepetVer/bir") << 400
+        const QByteArray bayi = "Basic " + QByteArray("BAYI:BAYI123").toBase64();
+        const QByteArray get = "GET", post = "POST";
+        // The pages are public, also to other hosts.
+        QTest::newRow("root") << get << QByteArray("/") << QByteArray() << false << 200 << QByteArray("DVVaroOtomotivSetup.exe") << QByteArray();
+        QTest::newRow("card page") << get << QByteArray("/zafirkart.html?carino=12&sube=MERKEZ&firmasi=%C3%96Z%20OTO&bakiye=1.250,00")
+                                   << QByteArray() << false << 200 << QByteArray("ÖZ OTO") << QByteArray();
+        QTest::newRow("card page escapes") << get << QByteArray("/zafirkart.html?carino=%3Cscript%3Ealert(1)%3C/script%3E&sube=%22%3E")
+                                           << QByteArray() << true << 200 << QByteArray("&lt;script&gt;") << QByteArray("<script>");
+        QTest::newRow("setup") << get << QByteArray("/program/DVVaroOtomotivSetup.exe") << QByteArray() << false << 200 << QByteArray("MZ") << QByteArray();
+        QTest::newRow("no way out") << get << QByteArray("/program/..%2F..%2Fetc%2Fpasswd") << QByteArray() << true << 404 << QByteArray() << QByteArray("root:");
+        QTest::newRow("mirror") << get << QByteArray("/datasnap/rest/TServerMethods1/EchoString/Merhaba") << bayi << true << 200 << QByteArray("Merhaba") << QByteArray();
+        QTest::newRow("mirror wrong kind") << get << QByteArray("/datasnap/rest/TServerMethods1/SepetVer/bir") << bayi << true << 400
                                            << QByteArray("parametresi tam sayı olmalı, metin geldi") << QByteArray();
-        QTest::newRow("mirror unknown") << QByteArray("/datasnap/rest/TServerMethods1/Yok") << 404 << QByteArray("Bilinmeyen") << QByteArray();
-        QTest::newRow("unknown page") << QByteArray("/yok.html") << 404 << QByteArray() << QByteArray();
+        QTest::newRow("mirror unknown") << get << QByteArray("/datasnap/rest/TServerMethods1/Yok") << bayi << true << 404 << QByteArray("Bilinmeyen") << QByteArray();
+        QTest::newRow("unknown page") << get << QByteArray("/yok.html") << QByteArray() << true << 404 << QByteArray() << QByteArray();
+        // The mirror acts only for a registered user, writes only for POST,
+        // and answers only this machine.
+        QTest::newRow("mirror without credentials") << get << QByteArray("/datasnap/rest/TServerMethods1/SepetVer/1") << QByteArray() << true
+                                                    << 401 << QByteArray("Kullanıcı adı ve şifre gerekli") << QByteArray("STOKNO");
+        QTest::newRow("mirror wrong password") << get << QByteArray("/datasnap/rest/TServerMethods1/SepetVer/1")
+                                               << "Basic " + QByteArray("BAYI:BAYI124").toBase64() << true << 401 << QByteArray() << QByteArray("STOKNO");
+        QTest::newRow("mirror unknown user") << get << QByteArray("/datasnap/rest/TServerMethods1/EchoString/a")
+                                             << "Basic " + QByteArray("KIMSE:KIMSE").toBase64() << true << 401 << QByteArray() << QByteArray();
+        QTest::newRow("mirror garbled credentials") << get << QByteArray("/datasnap/rest/TServerMethods1/EchoString/a")
+                                                    << QByteArray("Basic ***") << true << 401 << QByteArray() << QByteArray();
+        QTest::newRow("write by GET") << get << QByteArray("/datasnap/rest/TServerMethods1/SepetHepsiniSil/1") << bayi << true
+                                      << 405 << QByteArray("yalnız POST ile") << QByteArray();
+        QTest::newRow("password by GET") << get << QByteArray("/datasnap/rest/TServerMethods1/BuyukGetir/PC-1") << bayi << true
+                                         << 405 << QByteArray() << QByteArray("BAYI123");
+        QTest::newRow("mirror from another host") << get << QByteArray("/datasnap/rest/TServerMethods1/EchoString/a") << bayi << false
+                                                  << 403 << QByteArray("yalnız sunucunun kendi makinesinden") << QByteArray();
+        QTest::newRow("read by POST") << post << QByteArray("/datasnap/rest/TServerMethods1/EchoString/Merhaba") << bayi << true
+                                      << 200 << QByteArray("Merhaba") << QByteArray();
     }
     void webSide()
     {
+        QFETCH(QByteArray, verb);
         QFETCH(QByteArray, target);
+        QFETCH(QByteArray, authorization);
+        QFETCH(bool, local);
         QFETCH(int, status);
         QFETCH(QByteArray, contains);
         QFETCH(QByteArray, absent);
@@ -346,9 +373,11 @@ private slots:
         f.write("MZ fake setup");
         f.close();
         QThreadPool pool;
-        HttpServer http(*m_methods, pool, m_dir.filePath("program"));
-        const HttpReply r = http.handle("GET", target, {});
+        HttpServer http(*m_methods, *m_repo, pool, m_dir.filePath("program"));
+        const HttpReply r = http.handle(verb, target, {}, authorization, local);
         QCOMPARE(r.status, status);
+        if (status == 401)
+            QVERIFY(r.wwwAuthenticate.startsWith("Basic "));
         if (!contains.isEmpty())
             QVERIFY2(r.body.contains(contains), r.body.constData());
         if (!absent.isEmpty())
