@@ -36,12 +36,17 @@ Commands:
             [--max-connections N] [--io-threads N]
             [--http-max-connections 512] [--http-idle-timeout 30]
             [--http-header-deadline 10] [--rest-from-anywhere]
-            [--smtp-host HOST [--smtp-port 25] --smtp-from ADDRESS [--smtp-to ADDRESS]]
+            [--smtp-host HOST [--smtp-port 25] --smtp-from ADDRESS [--smtp-to ADDRESS]
+             [--smtp-user NAME] [--smtp-password-file FILE]
+             [--smtp-security auto|starttls|tls|none] [--smtp-ca-file FILE]]
             Serves the methods and the web side; creates, migrates and seeds
             an empty database first. With an SMTP relay (also VARO_SMTP_HOST,
             VARO_SMTP_PORT, VARO_SMTP_FROM, VARO_SMTP_TO) the requests in the
             outbox are mailed to --smtp-to (default: the sender address);
-            without one they stay in the outbox.
+            without one they stay in the outbox. The relay is spoken to
+            with STARTTLS when it offers it (required once a password is
+            set); the password comes from VARO_SMTP_PASSWORD or the first
+            line of --smtp-password-file.
             A method connection silent for --idle-timeout (30 s) or whose
             request is not whole within --request-deadline (60 s) is dropped;
             beyond --max-connections (as the descriptor limit allows) a
