@@ -335,7 +335,11 @@ public:
         }
         pump();
     }
-    ~Channel() override { release(); }
+    ~Channel() override
+    {
+        release();
+        closeLingering();
+    }
 
     void sweep(qint64 now)
     {
@@ -365,13 +369,16 @@ public:
     }
 
     // Work handed to the pool comes back here, on the I/O thread.
-    void jobDone(const QByteArray &out, Next next)
+    void jobDone(const QByteArray &out, Next next, bool wrote)
     {
         m_job = false;
         if (m_fd < 0) {
+            closeLingering();
             deleteLater();
             return;
         }
+        if (wrote)
+            m_lastProgress = nowMs();
         if (m_outPos > 0) {
             m_out.remove(0, m_outPos);
             m_outPos = 0;
@@ -569,11 +576,23 @@ private:
             std::lock_guard lock(m_core->jobsMutex);
             ++m_core->jobs;
         }
+        // When nothing of ours waits on the socket, the worker writes the
+        // answer itself (behind the answers held back for it): the caller
+        // gets it without a turn through the I/O thread. What the socket
+        // does not take comes back with the rest.
+        const bool direct = !m_streaming && !m_broken;
+        QByteArray prefix;
+        if (direct) {
+            prefix = std::move(m_out);
+            m_out = QByteArray();
+            m_outPos = 0;
+        }
+        const int fd = direct ? m_fd : -1;
         Channel *raw = this;
         std::shared_ptr<MethodServer::Core> core = m_core;
         Conversation *conv = &m_conv;
-        m_core->pool->start([raw, core, conv, msg, frame]() mutable {
-            QByteArray out;
+        m_core->pool->start([raw, core, conv, msg, frame, prefix, fd]() mutable {
+            QByteArray out = std::move(prefix);
             Next next;
             {
                 std::optional<QJsonObject> request = std::move(msg);
@@ -584,9 +603,22 @@ private:
                 }
                 next = converse(*conv, request, error, &core->handler, out);
             }
-            // The channel outlives its request in flight (it only marks itself
-            // dropped meanwhile), and the server waits for this count.
-            QMetaObject::invokeMethod(raw, [raw, out, next] { raw->jobDone(out, next); }, Qt::QueuedConnection);
+            qsizetype sent = 0;
+            while (fd >= 0 && sent < out.size()) {
+                const ssize_t n = ::send(fd, out.constData() + sent, size_t(out.size() - sent), MSG_NOSIGNAL | MSG_DONTWAIT);
+                if (n > 0)
+                    sent += n;
+                else if (!(n < 0 && errno == EINTR))
+                    break;  // full, or broken: the I/O thread carries on or finds out
+            }
+            if (sent == out.size())
+                out = QByteArray();
+            else if (sent > 0)
+                out.remove(0, sent);
+            // The channel outlives its request in flight (its descriptor too:
+            // it only marks itself dropped meanwhile), and the server waits
+            // for this count.
+            QMetaObject::invokeMethod(raw, [raw, out, next, sent] { raw->jobDone(out, next, sent > 0); }, Qt::QueuedConnection);
             {
                 std::lock_guard lock(core->jobsMutex);
                 --core->jobs;
@@ -687,7 +719,14 @@ private:
         delete m_read;
         delete m_write;
         m_read = m_write = nullptr;
-        ::close(m_fd);
+        if (m_job) {
+            // A worker may still write to it: hang up now, give the number
+            // back once the worker is done.
+            ::shutdown(m_fd, SHUT_RDWR);
+            m_lingering = m_fd;
+        } else {
+            ::close(m_fd);
+        }
         m_fd = -1;
         m_in = QByteArray();
         m_out = QByteArray();
@@ -698,7 +737,15 @@ private:
             --m_core->open;
     }
 
+    void closeLingering()
+    {
+        if (m_lingering >= 0)
+            ::close(m_lingering);
+        m_lingering = -1;
+    }
+
     int m_fd;
+    int m_lingering = -1;  // dropped while a worker had it
     std::shared_ptr<MethodServer::Core> m_core;
     const bool m_refused;
     QSocketNotifier *m_read = nullptr;
