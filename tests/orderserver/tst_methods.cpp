@@ -6,6 +6,7 @@
 #include "protocol/catalogue.h"
 
 #include <QJsonDocument>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThreadPool>
 #include <QtTest>
@@ -382,6 +383,71 @@ private slots:
             QVERIFY2(r.body.contains(contains), r.body.constData());
         if (!absent.isEmpty())
             QVERIFY(!r.body.contains(absent));
+    }
+
+    // The same routes through a real socket, and what the web side does to
+    // callers that never finish, talk too much or stay.
+    void webSideOnTheWire()
+    {
+        QThreadPool pool;
+        HttpServer http(*m_methods, *m_repo, pool, m_dir.filePath("program"));
+        HttpLimits limits;
+        limits.headerDeadlineSeconds = 1;
+        limits.idleTimeoutSeconds = 2;
+        limits.maxConnections = 8;
+        http.setLimits(limits);
+        QVERIFY(http.listen(0, QHostAddress::LocalHost));
+        auto open = [&] {
+            auto s = std::make_unique<QTcpSocket>();
+            s->connectToHost(QHostAddress::LocalHost, http.port());
+            return s;
+        };
+        auto answer = [](QTcpSocket &s) {
+            QByteArray got;
+            QTest::qWaitFor([&] {
+                got += s.readAll();
+                return got.contains("\r\n\r\n") || s.state() == QAbstractSocket::UnconnectedState;
+            }, 5000);
+            QTest::qWait(50);
+            return got + s.readAll();
+        };
+
+        auto page = open();
+        page->write("GET / HTTP/1.1\r\nHost: x\r\n\r\n");
+        QVERIFY(answer(*page).startsWith("HTTP/1.1 200"));
+
+        auto mirror = open();
+        mirror->write("POST /datasnap/rest/TServerMethods1/EchoString HTTP/1.1\r\nHost: x\r\nAuthorization: Basic "
+                      + QByteArray("BAYI:BAYI123").toBase64() + "\r\nContent-Length: 13\r\n\r\n[\"Merhaba/a\"]");
+        const QByteArray echoed = answer(*mirror);
+        QVERIFY2(echoed.startsWith("HTTP/1.1 200") && echoed.contains("Merhaba/a"), echoed.constData());
+
+        auto anonymous = open();
+        anonymous->write("GET /datasnap/rest/TServerMethods1/EchoString/a HTTP/1.1\r\nHost: x\r\n\r\n");
+        const QByteArray refused = answer(*anonymous);
+        QVERIFY2(refused.startsWith("HTTP/1.1 401") && refused.contains("WWW-Authenticate: Basic"), refused.constData());
+
+        auto tooBig = open();
+        tooBig->write("GET / HTTP/1.1\r\nHost: x\r\nX-Big: " + QByteArray(40000, 'a') + "\r\n\r\n");
+        QVERIFY(answer(*tooBig).startsWith("HTTP/1.1 431"));
+
+        // A header that keeps coming but never ends is cut at its deadline;
+        // a connection kept alive and left alone at the idle timeout.
+        auto dribbler = open();
+        QVERIFY(dribbler->waitForConnected(2000));
+        dribbler->write("GET / HTTP/1.1\r\n");
+        QElapsedTimer t;
+        t.start();
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                if (dribbler->state() == QAbstractSocket::ConnectedState)
+                    dribbler->write("X-A: b\r\n");
+                return dribbler->state() == QAbstractSocket::UnconnectedState;
+            }(),
+            6000);
+        QVERIFY2(t.elapsed() < 4000, qPrintable(QString::number(t.elapsed())));
+        QTRY_COMPARE_WITH_TIMEOUT(page->state(), QAbstractSocket::UnconnectedState, 6000);
+        http.close();
     }
 
     // Every method of the catalogue reaches its handler, and each handler
