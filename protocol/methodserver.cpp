@@ -77,9 +77,6 @@ MethodServer::MethodServer(AnswerHandler handler, QThreadPool *pool, QObject *pa
     // Many callers at once (a new connection per call) must not find the
     // backlog full and wait for the SYN to be resent.
     setListenBacklogSize(1024);
-    // A failed accept (no descriptor left) pauses the listener for good;
-    // take it up again once connections have had a moment to close.
-    connect(this, &QTcpServer::acceptError, this, [this] { QTimer::singleShot(200, this, [this] { resumeAccepting(); }); });
 }
 
 void MethodServer::setMaxFrame(qint64 bytes) { m_core->maxFrame = bytes; }
@@ -289,6 +286,22 @@ Next converse(Conversation &c, const std::optional<QJsonObject> &msg, const QStr
 
 class Channel;
 
+// Counts a newcomer in: true to serve it (`refuse` set when it only gets
+// the error answer), false when even refusing is beyond the bound.
+bool admit(MethodServer::Core &core, bool *refuse)
+{
+    *refuse = false;
+    if (core.open.load() >= core.maxConnections.load()) {
+        if (core.refusing.load() >= kMaxRefusing)
+            return false;
+        *refuse = true;
+        ++core.refusing;
+    } else {
+        ++core.open;
+    }
+    return true;
+}
+
 // The connections of one I/O thread and the clock that times them out.
 class IoLoop : public QObject {
 public:
@@ -305,9 +318,52 @@ public:
     void closeAll();
     void sweep();
 
+    // Takes connections off the listening socket on this thread; every
+    // loop watches it and whoever wakes first takes what is there.
+    void watch(int listenFd)
+    {
+        m_listenFd = listenFd;
+        m_accept = new QSocketNotifier(qintptr(listenFd), QSocketNotifier::Read, this);
+        connect(m_accept, &QSocketNotifier::activated, this, &IoLoop::acceptSome);
+    }
+    void unwatch()
+    {
+        delete m_accept;
+        m_accept = nullptr;
+        m_listenFd = -1;
+    }
+
 private:
+    void acceptSome()
+    {
+        for (int i = 0; i < 64 && m_accept; ++i) {
+            const int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+            if (fd >= 0) {
+                bool refuse = false;
+                if (admit(*m_core, &refuse))
+                    adopt(fd, refuse);
+                else
+                    ::close(fd);
+                continue;
+            }
+            if (errno == EINTR || errno == ECONNABORTED)
+                continue;
+            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+                // No descriptor left: try again once some connections closed.
+                m_accept->setEnabled(false);
+                QTimer::singleShot(200, this, [this] {
+                    if (m_accept)
+                        m_accept->setEnabled(true);
+                });
+            }
+            return;
+        }
+    }
+
     std::shared_ptr<MethodServer::Core> m_core;
     QTimer *m_sweep = nullptr;
+    QSocketNotifier *m_accept = nullptr;
+    int m_listenFd = -1;
 };
 
 // One accepted connection, driven by its socket's readiness on its I/O
@@ -830,21 +886,36 @@ MethodServer::~MethodServer()
     qDeleteAll(m_threads);
 }
 
+bool MethodServer::listen(const QHostAddress &address, quint16 port)
+{
+    if (!QTcpServer::listen(address, port))
+        return false;
+    pauseAccepting();
+    if (m_threads.empty())
+        startIo();
+    const int fd = int(socketDescriptor());
+    for (QObject *loop : m_loops)
+        QMetaObject::invokeMethod(loop, [loop, fd] { static_cast<IoLoop *>(loop)->watch(fd); }, Qt::BlockingQueuedConnection);
+    return true;
+}
+
+void MethodServer::close()
+{
+    for (QObject *loop : m_loops)
+        QMetaObject::invokeMethod(loop, [loop] { static_cast<IoLoop *>(loop)->unwatch(); }, Qt::BlockingQueuedConnection);
+    QTcpServer::close();
+}
+
+// Only what the listener took before the I/O threads watched it.
 void MethodServer::incomingConnection(qintptr socketDescriptor)
 {
     const int fd = int(socketDescriptor);
     if (m_threads.empty())
         startIo();
     bool refuse = false;
-    if (m_core->open.load() >= m_core->maxConnections.load()) {
-        if (m_core->refusing.load() >= kMaxRefusing) {
-            ::close(fd);
-            return;
-        }
-        refuse = true;
-        ++m_core->refusing;
-    } else {
-        ++m_core->open;
+    if (!admit(*m_core, &refuse)) {
+        ::close(fd);
+        return;
     }
     QObject *loop = m_loops[m_next++ % m_loops.size()];
     QMetaObject::invokeMethod(loop, [loop, fd, refuse] { static_cast<IoLoop *>(loop)->adopt(fd, refuse); }, Qt::QueuedConnection);

@@ -52,6 +52,11 @@ public:
     MethodServer(AnswerHandler handler, QThreadPool *pool, QObject *parent = nullptr);
     ~MethodServer() override;
 
+    // Hide QTcpServer's: once listening, the I/O threads take new
+    // connections off the socket themselves, one thread hop fewer per call.
+    bool listen(const QHostAddress &address = QHostAddress::Any, quint16 port = 0);
+    void close();
+
     void setMaxFrame(qint64 bytes);
     // Longest silence of a peer, also in the middle of a request.
     void setIdleTimeout(int ms);
