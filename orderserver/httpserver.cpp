@@ -314,6 +314,11 @@ bool HttpServer::listen(quint16 port, const QHostAddress &address)
         {MHD_OPTION_END, 0, nullptr},
     };
     impl->daemon = MHD_start_daemon(flags, port, nullptr, nullptr, &Impl::onRequest, impl.get(), MHD_OPTION_ARRAY, opts, MHD_OPTION_END);
+    if (!impl->daemon && (flags & MHD_USE_DUAL_STACK) == MHD_USE_DUAL_STACK) {
+        // A machine without IPv6: every IPv4 address then.
+        flags &= ~unsigned(MHD_USE_DUAL_STACK);
+        impl->daemon = MHD_start_daemon(flags, port, nullptr, nullptr, &Impl::onRequest, impl.get(), MHD_OPTION_ARRAY, opts, MHD_OPTION_END);
+    }
     if (!impl->daemon)
         return false;
     const MHD_DaemonInfo *info = MHD_get_daemon_info(impl->daemon, MHD_DAEMON_INFO_BIND_PORT);
