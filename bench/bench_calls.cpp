@@ -1,8 +1,15 @@
 // Small calls under concurrency: SepetVer of a 20-line basket through the
-// method client (a new connection per call, as the client works) with 16
-// callers, beside a bare TCP connect + echo + close loop with the same number
-// of callers against a minimal echo server. VARO_BENCH_POSTGRES=<url> adds a
-// server on that PostgreSQL database (its basket of account 1 is replaced).
+// method client (a new connection per call, as the client works) with 16 and
+// 64 callers, beside a bare TCP connect + echo + close loop with the same
+// number of callers against a minimal echo server. VARO_BENCH_POSTGRES=<url>
+// adds a server on that PostgreSQL database (its basket of account 1 is
+// replaced).
+//
+// Then the server under peers that do not behave, against the SQLite server:
+// the latency of 200 small calls on an idle server and again with 1,000 idle
+// connections and 16 senders of one byte a second held open; and the
+// server's resident memory while 8 connections pipeline searches whose
+// answers they never read.
 #include "orderserver/database.h"
 #include "orderserver/repository.h"
 #include "orderserver/seed.h"
@@ -17,9 +24,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QFile>
+#include <QtEndian>
+
+#include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -29,19 +41,19 @@ using namespace varo::orderserver;
 
 namespace {
 
-constexpr int kCallers = 16;
 constexpr int kCallsEach = 25;
 
 QString g_port[2];  // SQLite, PostgreSQL
+qint64 g_pid = 0;   // of the SQLite server
 
 template <class F>
-void concurrent(benchmark::State &state, F &&call)
+void concurrent(benchmark::State &state, int callers, F &&call)
 {
     for (auto _ : state) {
         std::vector<std::thread> threads;
         QElapsedTimer t;
         t.start();
-        for (int i = 0; i < kCallers; ++i)
+        for (int i = 0; i < callers; ++i)
             threads.emplace_back([&] {
                 for (int k = 0; k < kCallsEach; ++k)
                     call();
@@ -50,12 +62,12 @@ void concurrent(benchmark::State &state, F &&call)
             th.join();
         state.SetIterationTime(t.nsecsElapsed() / 1e9);
     }
-    state.counters["calls_per_s"] = benchmark::Counter(double(kCallers * kCallsEach) * double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["calls_per_s"] = benchmark::Counter(double(callers * kCallsEach) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-void BM_SepetVer(benchmark::State &state, int k)
+void BM_SepetVer(benchmark::State &state, int k, int callers)
 {
-    concurrent(state, [k] {
+    concurrent(state, callers, [k] {
         varo::Connection c;
         c.HostName = QStringLiteral("127.0.0.1");
         c.Port = g_port[k];
@@ -83,9 +95,9 @@ void echoServer(int fd)
     }
 }
 
-void BM_BareEcho(benchmark::State &state)
+void BM_BareEcho(benchmark::State &state, int callers)
 {
-    concurrent(state, [] {
+    concurrent(state, callers, [] {
         const int s = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in a{};
         a.sin_family = AF_INET;
@@ -100,6 +112,151 @@ void BM_BareEcho(benchmark::State &state)
     });
 }
 
+int connectTo(int port)
+{
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(quint16(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(s, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0) {
+        ::close(s);
+        return -1;
+    }
+    return s;
+}
+
+QByteArray frame(const QByteArray &body)
+{
+    QByteArray head(4, Qt::Uninitialized);
+    qToBigEndian<quint32>(quint32(body.size()), head.data());
+    return head + body;
+}
+
+// The server's resident memory in MiB.
+double serverRssMb()
+{
+    QFile f(QStringLiteral("/proc/%1/status").arg(g_pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0;
+}
+
+double g_idleP99 = 0;
+
+// 200 small calls one after another, a new connection each; their p50 and
+// p99 in milliseconds, and how many were answered.
+void smallCalls(benchmark::State &state, double *p99Out)
+{
+    std::vector<double> ms;
+    int answered = 0;
+    for (auto _ : state) {
+        QElapsedTimer all;
+        all.start();
+        for (int i = 0; i < 200; ++i) {
+            QElapsedTimer t;
+            t.start();
+            try {
+                varo::Connection c;
+                c.HostName = QStringLiteral("127.0.0.1");
+                c.Port = g_port[0];
+                c.Open();
+                TServerMethods1Client client(c);
+                if (client.SepetVer(1)->recordCount() == 20)
+                    ++answered;
+            } catch (const std::exception &) {
+            }
+            ms.push_back(t.nsecsElapsed() / 1e6);
+        }
+        state.SetIterationTime(all.nsecsElapsed() / 1e9);
+    }
+    std::sort(ms.begin(), ms.end());
+    const double p99 = ms[std::min(ms.size() - 1, size_t(double(ms.size()) * 0.99))];
+    state.counters["answered"] = answered;
+    state.counters["p50_ms"] = ms[ms.size() / 2];
+    state.counters["p99_ms"] = p99;
+    if (p99Out)
+        *p99Out = p99;
+}
+
+void BM_SmallCallsIdleServer(benchmark::State &state)
+{
+    smallCalls(state, &g_idleP99);
+}
+
+void BM_SmallCallsCrowded(benchmark::State &state)
+{
+    std::vector<int> idle, slow;
+    for (int i = 0; i < 1000; ++i)
+        if (const int s = connectTo(g_port[0].toInt()); s >= 0)
+            idle.push_back(s);
+    for (int i = 0; i < 16; ++i)
+        if (const int s = connectTo(g_port[0].toInt()); s >= 0)
+            slow.push_back(s);
+    // A valid handshake and prepare, a byte a second.
+    const QByteArray dribble = frame(R"({"version":1,"context":"datasnap/"})") + frame(R"({"prepare":"TServerMethods1.SepetVer"})");
+    std::atomic<bool> stop{false};
+    std::thread dribbler([&] {
+        for (int k = 0; k < dribble.size() && !stop; ++k) {
+            for (int s : slow)
+                [[maybe_unused]] auto n = ::send(s, dribble.constData() + k, 1, MSG_NOSIGNAL);
+            for (int w = 0; w < 10 && !stop; ++w)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // all accepted
+    double p99 = 0;
+    smallCalls(state, &p99);
+    stop = true;
+    dribbler.join();
+    state.counters["idle_conns"] = double(idle.size());
+    state.counters["slow_conns"] = double(slow.size());
+    state.counters["p99_vs_idle"] = g_idleP99 > 0 ? p99 / g_idleP99 : 0;
+    for (int s : idle)
+        ::close(s);
+    for (int s : slow)
+        ::close(s);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+}
+
+void BM_UnreadPipelines(benchmark::State &state)
+{
+    // 64 KiB of search requests on each of 8 connections, answers never read.
+    QByteArray requests = frame(R"({"version":1,"context":"datasnap/"})") + frame(R"({"prepare":"TServerMethods1.StokAra"})");
+    const QByteArray search = frame(R"({"execute":0,"values":["FREN","1",0]})");
+    while (requests.size() + search.size() <= 64 * 1024)
+        requests += search;
+    double growth = 0, before = 0;
+    for (auto _ : state) {
+        before = serverRssMb();
+        double peak = before;
+        std::vector<int> conns;
+        QElapsedTimer t;
+        t.start();
+        for (int i = 0; i < 8; ++i) {
+            const int s = connectTo(g_port[0].toInt());
+            if (s < 0)
+                continue;
+            [[maybe_unused]] auto n = ::send(s, requests.constData(), size_t(requests.size()), MSG_NOSIGNAL);
+            conns.push_back(s);
+        }
+        for (int k = 0; k < 50; ++k) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            peak = std::max(peak, serverRssMb());
+        }
+        state.SetIterationTime(t.nsecsElapsed() / 1e9);
+        growth = std::max(growth, peak - before);
+        for (int s : conns)
+            ::close(s);
+    }
+    state.counters["requests_per_conn"] = double((requests.size() - 2 * 4) / search.size());
+    state.counters["rss_before_mb"] = before;
+    state.counters["rss_growth_mb"] = growth;
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
@@ -107,6 +264,12 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    // A thousand idle connections and their server need more descriptors
+    // than the usual soft limit.
+    if (rlimit r{}; ::getrlimit(RLIMIT_NOFILE, &r) == 0 && r.rlim_cur < r.rlim_max) {
+        r.rlim_cur = r.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &r);
+    }
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("calls.db"));
     auto fill = [](const DbConfig &cfg) {
@@ -144,6 +307,8 @@ int main(int argc, char **argv)
             text += server.readAllStandardOutput();
         }
         g_port[k] = re.match(QString::fromUtf8(text)).captured(1);
+        if (k == 0)
+            g_pid = server.processId();
     }
 
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -157,10 +322,20 @@ int main(int argc, char **argv)
     g_echoPort = ntohs(a.sin_port);
     std::thread echo(echoServer, fd);
 
-    benchmark::RegisterBenchmark("SepetVer20/16-callers/client/sqlite", BM_SepetVer, 0)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
-    if (!pg.isEmpty())
-        benchmark::RegisterBenchmark("SepetVer20/16-callers/client/postgres", BM_SepetVer, 1)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BareTcpEcho/16-callers", BM_BareEcho)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+    for (const int callers : {16, 64}) {
+        const int iterations = callers == 16 ? 20 : 5;
+        const std::string n = std::to_string(callers);
+        benchmark::RegisterBenchmark(("SepetVer20/" + n + "-callers/client/sqlite").c_str(), BM_SepetVer, 0, callers)
+            ->UseManualTime()->Iterations(iterations)->Unit(benchmark::kMillisecond);
+        if (!pg.isEmpty())
+            benchmark::RegisterBenchmark(("SepetVer20/" + n + "-callers/client/postgres").c_str(), BM_SepetVer, 1, callers)
+                ->UseManualTime()->Iterations(iterations)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("BareTcpEcho/" + n + "-callers").c_str(), BM_BareEcho, callers)
+            ->UseManualTime()->Iterations(iterations)->Unit(benchmark::kMillisecond);
+    }
+    benchmark::RegisterBenchmark("SmallCalls200/idle-server", BM_SmallCallsIdleServer)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("SmallCalls200/1000-idle+16-slow", BM_SmallCallsCrowded)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("UnreadPipelines/8x64KiB-searches", BM_UnreadPipelines)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -19,6 +19,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -31,12 +32,28 @@ const char *const kUsage = R"(usage: varo-orderserver COMMAND [OPTIONS]
 Commands:
   serve     [--db FILE | --postgres URL] [--port 9095] [--http-port 8080]
             [--download-dir DIR] [--workers N]
-            [--smtp-host HOST [--smtp-port 25] --smtp-from ADDRESS [--smtp-to ADDRESS]]
+            [--idle-timeout SECONDS] [--request-deadline SECONDS]
+            [--max-connections N] [--io-threads N]
+            [--http-max-connections 512] [--http-idle-timeout 30]
+            [--http-header-deadline 10] [--rest-from-anywhere]
+            [--smtp-host HOST [--smtp-port 25] --smtp-from ADDRESS [--smtp-to ADDRESS]
+             [--smtp-user NAME] [--smtp-password-file FILE]
+             [--smtp-security auto|starttls|tls|none] [--smtp-ca-file FILE]]
             Serves the methods and the web side; creates, migrates and seeds
             an empty database first. With an SMTP relay (also VARO_SMTP_HOST,
             VARO_SMTP_PORT, VARO_SMTP_FROM, VARO_SMTP_TO) the requests in the
             outbox are mailed to --smtp-to (default: the sender address);
-            without one they stay in the outbox.
+            without one they stay in the outbox. The relay is spoken to
+            with STARTTLS when it offers it (required once a password is
+            set); the password comes from VARO_SMTP_PASSWORD or the first
+            line of --smtp-password-file.
+            A method connection silent for --idle-timeout (30 s) or whose
+            request is not whole within --request-deadline (60 s) is dropped;
+            beyond --max-connections (as the descriptor limit allows) a
+            newcomer is answered an error. The web side's method mirror
+            wants a user's name and password (HTTP Basic), runs methods that
+            change data only for POST and answers only this machine unless
+            --rest-from-anywhere is given; the pages stay public.
   seed      [--db FILE | --postgres URL] [--items N] [--replace | --if-empty]
             Fills the database with the demo data (20000 items by default).
             An existing database is refused unless --replace is given;
@@ -183,6 +200,11 @@ int main(int argc, char **argv)
 
         if (db.isEmpty())
             seedDatabase(db, SeedOptions{});
+        // Every open connection is a descriptor: take all the system allows.
+        if (rlimit r{}; ::getrlimit(RLIMIT_NOFILE, &r) == 0 && r.rlim_cur < r.rlim_max) {
+            r.rlim_cur = r.rlim_max;
+            ::setrlimit(RLIMIT_NOFILE, &r);
+        }
         ServerMethods methods(repo);
         QThreadPool pool;
         const int workers = option(args, QStringLiteral("--workers"), QString::number(std::max(4, QThread::idealThreadCount() * 4))).toInt();
@@ -191,12 +213,30 @@ int main(int argc, char **argv)
 
         const QString downloads = option(args, QStringLiteral("--download-dir"),
                                          QFileInfo(db.config().sqliteFile).absolutePath() + QStringLiteral("/program"));
-        HttpServer http(methods, pool, downloads);
+        HttpServer http(methods, repo, pool, downloads);
+        auto positive = [&](const char *name, int fallback) {
+            bool ok = false;
+            const int v = option(args, QString::fromLatin1(name), QString::number(fallback)).toInt(&ok);
+            if (!ok || v <= 0)
+                throw std::runtime_error(std::string(name) + " wants a positive whole number");
+            return v;
+        };
+        HttpLimits web;
+        web.maxConnections = positive("--http-max-connections", web.maxConnections);
+        web.idleTimeoutSeconds = positive("--http-idle-timeout", web.idleTimeoutSeconds);
+        web.headerDeadlineSeconds = positive("--http-header-deadline", web.headerDeadlineSeconds);
+        web.restFromAnywhere = args.contains(QStringLiteral("--rest-from-anywhere"));
+        http.setLimits(web);
         const quint16 httpPort = quint16(option(args, QStringLiteral("--http-port"), QStringLiteral("8080")).toUInt());
         if (!http.listen(httpPort))
             return fail(QStringLiteral("cannot listen on HTTP port %1").arg(httpPort));
         const quint16 port = quint16(option(args, QStringLiteral("--port"), QStringLiteral("9095")).toUInt());
         varo::MethodServer wire([&methods](const QString &m, const QJsonArray &p) { return methods.run(m, p); }, &pool);
+        wire.setIdleTimeout(positive("--idle-timeout", 30) * 1000);
+        wire.setRequestDeadline(positive("--request-deadline", 60) * 1000);
+        wire.setIoThreads(positive("--io-threads", 2));
+        if (args.contains(QStringLiteral("--max-connections")))
+            wire.setMaxConnections(positive("--max-connections", 1));
         if (!wire.listen(QHostAddress::Any, port))
             return fail(QStringLiteral("cannot listen on port %1").arg(port));
 

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QThreadPool;
 
@@ -23,13 +24,19 @@ struct MethodAnswer {
 };
 
 // Serves the method protocol: handshake, prepare, execute (see
-// docs/protocol.md). Each connection is handled on a worker of the given pool
-// with blocking reads bounded by a timeout, so a slow or silent peer holds one
-// worker for at most that long and never the listener.
+// docs/protocol.md). Sockets are read and written as they become ready on a
+// few I/O threads, so an idle or slow peer costs a descriptor and a few
+// hundred bytes and never a worker; only a complete execute request goes to
+// the worker pool. A connection silent for longer than the idle timeout, or
+// whose request is not whole within the request deadline, is answered an
+// error and dropped. Above the connection cap a newcomer gets an error
+// answer and is hung up on.
 //
-// Requests of one connection are answered strictly in order; answers to
-// requests that arrived together leave in one write, so a client may send its
-// handshake, prepare and execute at once and wait only for one round trip.
+// Requests of one connection are answered strictly in order, one at a time:
+// the next request is taken up only when the previous answer is built, and
+// not at all while more than a small amount of answers waits for the peer to
+// read it. A peer that pipelines requests and never reads thus stops being
+// read, rather than making the server hold every answer.
 //
 // The handler receives the method name without prefix and one value per
 // parameter position (out parameters null) and answers
@@ -43,18 +50,40 @@ public:
 
     MethodServer(Handler handler, QThreadPool *pool, QObject *parent = nullptr);
     MethodServer(AnswerHandler handler, QThreadPool *pool, QObject *parent = nullptr);
+    ~MethodServer() override;
 
-    void setMaxFrame(qint64 bytes) { m_maxFrame = bytes; }
-    void setIdleTimeout(int ms) { m_idleTimeoutMs = ms; }
+    // Hide QTcpServer's: once listening, the I/O threads take new
+    // connections off the socket themselves, one thread hop fewer per call.
+    bool listen(const QHostAddress &address = QHostAddress::Any, quint16 port = 0);
+    void close();
+
+    void setMaxFrame(qint64 bytes);
+    // Longest silence of a peer, also in the middle of a request.
+    void setIdleTimeout(int ms);
+    // Longest time from a request's first byte to its last.
+    void setRequestDeadline(int ms);
+    // Connections open at once; by default as many as the descriptor limit
+    // leaves room for.
+    void setMaxConnections(int n);
+    // Threads that read and write the sockets; takes effect before the first
+    // connection.
+    void setIoThreads(int n);
+
+    int openConnections() const;
+
+    struct Core;
 
 protected:
     void incomingConnection(qintptr socketDescriptor) override;
 
 private:
-    std::shared_ptr<const AnswerHandler> m_handler;
-    QThreadPool *m_pool;
-    qint64 m_maxFrame;
-    int m_idleTimeoutMs = 30000;
+    void startIo();
+
+    std::shared_ptr<Core> m_core;
+    std::vector<QObject *> m_loops;
+    std::vector<class QThread *> m_threads;
+    int m_ioThreads = 2;
+    unsigned m_next = 0;
 };
 
 // Turns a handler's answer into the positional values of an execute reply:

@@ -92,6 +92,10 @@ private:
                 }
                 if (cmd.startsWith("EHLO"))
                     say(s, m_script.ehlo);
+                else if (cmd == "STARTTLS")  // no TLS here: whoever insists must give up
+                    say(s, "454 TLS not available");
+                else if (cmd.startsWith("AUTH"))
+                    say(s, "235 welcome");
                 else if (cmd.startsWith("RCPT"))
                     say(s, m_script.rcpt);
                 else if (cmd == "DATA") {
@@ -177,6 +181,55 @@ private slots:
         const QByteArray m = relay.messages().first();
         QVERIFY(m.contains("Subject: =?UTF-8?B?" + QStringLiteral("Yeni Kullanıcı İsteği").toUtf8().toBase64() + "?=\r\n"));
         QVERIFY(m.contains("\r\n\r\nFirma Ad\xc4\xb1: \xc3\x96z Yedek Par\xc3\xa7" "a\r\n..\r\n...iki nokta\r\nson\r\n"));
+    }
+
+    // A password never travels in the clear unless plain is asked for; a
+    // relay without TLS still takes mail that needs no login.
+    void securedRelay_data()
+    {
+        QTest::addColumn<QByteArray>("ehlo");
+        QTest::addColumn<int>("security");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("sent");
+        QTest::addColumn<bool>("startTlsTried");
+        QTest::addColumn<bool>("loggedIn");
+        const QByteArray offersTls = "250-fake\r\n250-STARTTLS\r\n250 AUTH PLAIN";
+        const QByteArray noTls = "250-fake\r\n250 AUTH PLAIN";
+        const int autoTls = int(SmtpConfig::Security::Auto), starttls = int(SmtpConfig::Security::StartTls),
+                  plain = int(SmtpConfig::Security::None);
+        QTest::newRow("password, TLS fails") << offersTls << autoTls << "gizli" << false << true << false;
+        QTest::newRow("password, no TLS offered") << noTls << autoTls << "gizli" << false << false << false;
+        QTest::newRow("TLS required, not offered") << noTls << starttls << QString() << false << false << false;
+        QTest::newRow("no password, TLS fails") << offersTls << autoTls << QString() << true << true << false;
+        QTest::newRow("plain asked for") << noTls << plain << "gizli" << true << false << true;
+    }
+    void securedRelay()
+    {
+        QFETCH(QByteArray, ehlo);
+        QFETCH(int, security);
+        QFETCH(QString, password);
+        QFETCH(bool, sent);
+        QFETCH(bool, startTlsTried);
+        QFETCH(bool, loggedIn);
+        FakeRelay::Script script;
+        script.ehlo = ehlo;
+        FakeRelay relay(script);
+        SmtpConfig c = configFor(relay.port());
+        c.security = SmtpConfig::Security(security);
+        if (!password.isEmpty()) {
+            c.user = QStringLiteral("siparis");
+            c.password = password;
+        }
+        QString why;
+        QVERIFY2(sendMail(c, QStringLiteral("Konu"), QStringLiteral("metin"), &why) == sent, qPrintable(why));
+        QCOMPARE(why.isEmpty(), sent);
+        const QList<QByteArray> cmds = relay.commands();
+        QCOMPARE(cmds.contains("STARTTLS"), startTlsTried);
+        const QByteArray login = "AUTH PLAIN " + QByteArray("\0siparis\0gizli", 14).toBase64();
+        QCOMPARE(cmds.contains(login), loggedIn);
+        for (const QByteArray &cmd : cmds)
+            QVERIFY2(loggedIn || !cmd.startsWith("AUTH"), cmd.constData());
+        QCOMPARE(relay.messages().size(), sent ? 1 : 0);
     }
 
     void badAddressesNeverReachTheRelay_data()

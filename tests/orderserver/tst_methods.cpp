@@ -7,6 +7,7 @@
 #include "protocol/transferobjects.h"
 
 #include <QJsonDocument>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThreadPool>
 #include <QtTest>
@@ -368,26 +369,53 @@ private slots:
 
     void webSide_data()
     {
+        QTest::addColumn<QByteArray>("verb");
         QTest::addColumn<QByteArray>("target");
+        QTest::addColumn<QByteArray>("authorization");
+        QTest::addColumn<bool>("local");
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("contains");
         QTest::addColumn<QByteArray>("absent");
-        QTest::newRow("root") << QByteArray("/") << 200 << QByteArray("DVVaroOtomotivSetup.exe") << QByteArray();
-        QTest::newRow("card page") << QByteArray("/zafirkart.html?carino=12&sube=MERKEZ&firmasi=%C3%96Z%20OTO&bakiye=1.250,00")
-                                   << 200 << QByteArray("ÖZ OTO") << QByteArray();
-        QTest::newRow("card page escapes") << QByteArray("/zafirkart.html?carino=%3Cscript%3Ealert(1)%3C/script%3E&sube=%22%3E")
-                                           << 200 << QByteArray("&lt;script&gt;") << QByteArray("<script>");
-        QTest::newRow("setup") << QByteArray("/program/DVVaroOtomotivSetup.exe") << 200 << QByteArray("MZ") << QByteArray();
-        QTest::newRow("no way out") << QByteArray("/program/..%2F..%2Fetc%2Fpasswd") << 404 << QByteArray() << QByteArray("root:");
-        QTest::newRow("mirror") << QByteArray("/datasnap/rest/TServerMethods1/EchoString/Merhaba") << 200 << QByteArray("Merhaba") << QByteArray();
-        QTest::newRow("mirror wrong kind") << QByteArray("/datasnap/rest/TServerMethods1/SepetVer/bir") << 400
+        const QByteArray bayi = "Basic " + QByteArray("BAYI:BAYI123").toBase64();
+        const QByteArray get = "GET", post = "POST";
+        // The pages are public, also to other hosts.
+        QTest::newRow("root") << get << QByteArray("/") << QByteArray() << false << 200 << QByteArray("DVVaroOtomotivSetup.exe") << QByteArray();
+        QTest::newRow("card page") << get << QByteArray("/zafirkart.html?carino=12&sube=MERKEZ&firmasi=%C3%96Z%20OTO&bakiye=1.250,00")
+                                   << QByteArray() << false << 200 << QByteArray("ÖZ OTO") << QByteArray();
+        QTest::newRow("card page escapes") << get << QByteArray("/zafirkart.html?carino=%3Cscript%3Ealert(1)%3C/script%3E&sube=%22%3E")
+                                           << QByteArray() << true << 200 << QByteArray("&lt;script&gt;") << QByteArray("<script>");
+        QTest::newRow("setup") << get << QByteArray("/program/DVVaroOtomotivSetup.exe") << QByteArray() << false << 200 << QByteArray("MZ") << QByteArray();
+        QTest::newRow("no way out") << get << QByteArray("/program/..%2F..%2Fetc%2Fpasswd") << QByteArray() << true << 404 << QByteArray() << QByteArray("root:");
+        QTest::newRow("mirror") << get << QByteArray("/datasnap/rest/TServerMethods1/EchoString/Merhaba") << bayi << true << 200 << QByteArray("Merhaba") << QByteArray();
+        QTest::newRow("mirror wrong kind") << get << QByteArray("/datasnap/rest/TServerMethods1/SepetVer/bir") << bayi << true << 400
                                            << QByteArray("parametresi tam sayı olmalı, metin geldi") << QByteArray();
-        QTest::newRow("mirror unknown") << QByteArray("/datasnap/rest/TServerMethods1/Yok") << 404 << QByteArray("Bilinmeyen") << QByteArray();
-        QTest::newRow("unknown page") << QByteArray("/yok.html") << 404 << QByteArray() << QByteArray();
+        QTest::newRow("mirror unknown") << get << QByteArray("/datasnap/rest/TServerMethods1/Yok") << bayi << true << 404 << QByteArray("Bilinmeyen") << QByteArray();
+        QTest::newRow("unknown page") << get << QByteArray("/yok.html") << QByteArray() << true << 404 << QByteArray() << QByteArray();
+        // The mirror acts only for a registered user, writes only for POST,
+        // and answers only this machine.
+        QTest::newRow("mirror without credentials") << get << QByteArray("/datasnap/rest/TServerMethods1/SepetVer/1") << QByteArray() << true
+                                                    << 401 << QByteArray("Kullanıcı adı ve şifre gerekli") << QByteArray("STOKNO");
+        QTest::newRow("mirror wrong password") << get << QByteArray("/datasnap/rest/TServerMethods1/SepetVer/1")
+                                               << "Basic " + QByteArray("BAYI:BAYI124").toBase64() << true << 401 << QByteArray() << QByteArray("STOKNO");
+        QTest::newRow("mirror unknown user") << get << QByteArray("/datasnap/rest/TServerMethods1/EchoString/a")
+                                             << "Basic " + QByteArray("KIMSE:KIMSE").toBase64() << true << 401 << QByteArray() << QByteArray();
+        QTest::newRow("mirror garbled credentials") << get << QByteArray("/datasnap/rest/TServerMethods1/EchoString/a")
+                                                    << QByteArray("Basic ***") << true << 401 << QByteArray() << QByteArray();
+        QTest::newRow("write by GET") << get << QByteArray("/datasnap/rest/TServerMethods1/SepetHepsiniSil/1") << bayi << true
+                                      << 405 << QByteArray("yalnız POST ile") << QByteArray();
+        QTest::newRow("password by GET") << get << QByteArray("/datasnap/rest/TServerMethods1/BuyukGetir/PC-1") << bayi << true
+                                         << 405 << QByteArray() << QByteArray("BAYI123");
+        QTest::newRow("mirror from another host") << get << QByteArray("/datasnap/rest/TServerMethods1/EchoString/a") << bayi << false
+                                                  << 403 << QByteArray("yalnız sunucunun kendi makinesinden") << QByteArray();
+        QTest::newRow("read by POST") << post << QByteArray("/datasnap/rest/TServerMethods1/EchoString/Merhaba") << bayi << true
+                                      << 200 << QByteArray("Merhaba") << QByteArray();
     }
     void webSide()
     {
+        QFETCH(QByteArray, verb);
         QFETCH(QByteArray, target);
+        QFETCH(QByteArray, authorization);
+        QFETCH(bool, local);
         QFETCH(int, status);
         QFETCH(QByteArray, contains);
         QFETCH(QByteArray, absent);
@@ -397,13 +425,80 @@ private slots:
         f.write("MZ fake setup");
         f.close();
         QThreadPool pool;
-        HttpServer http(*m_methods, pool, m_dir.filePath("program"));
-        const HttpReply r = http.handle("GET", target, {});
+        HttpServer http(*m_methods, *m_repo, pool, m_dir.filePath("program"));
+        const HttpReply r = http.handle(verb, target, {}, authorization, local);
         QCOMPARE(r.status, status);
+        if (status == 401)
+            QVERIFY(r.wwwAuthenticate.startsWith("Basic "));
         if (!contains.isEmpty())
             QVERIFY2(r.body.contains(contains), r.body.constData());
         if (!absent.isEmpty())
             QVERIFY(!r.body.contains(absent));
+    }
+
+    // The same routes through a real socket, and what the web side does to
+    // callers that never finish, talk too much or stay.
+    void webSideOnTheWire()
+    {
+        QThreadPool pool;
+        HttpServer http(*m_methods, *m_repo, pool, m_dir.filePath("program"));
+        HttpLimits limits;
+        limits.headerDeadlineSeconds = 1;
+        limits.idleTimeoutSeconds = 2;
+        limits.maxConnections = 8;
+        http.setLimits(limits);
+        QVERIFY(http.listen(0, QHostAddress::LocalHost));
+        auto open = [&] {
+            auto s = std::make_unique<QTcpSocket>();
+            s->connectToHost(QHostAddress::LocalHost, http.port());
+            return s;
+        };
+        auto answer = [](QTcpSocket &s) {
+            QByteArray got;
+            QTest::qWaitFor([&] {
+                got += s.readAll();
+                return got.contains("\r\n\r\n") || s.state() == QAbstractSocket::UnconnectedState;
+            }, 5000);
+            QTest::qWait(50);
+            return got + s.readAll();
+        };
+
+        auto page = open();
+        page->write("GET / HTTP/1.1\r\nHost: x\r\n\r\n");
+        QVERIFY(answer(*page).startsWith("HTTP/1.1 200"));
+
+        auto mirror = open();
+        mirror->write("POST /datasnap/rest/TServerMethods1/EchoString HTTP/1.1\r\nHost: x\r\nAuthorization: Basic "
+                      + QByteArray("BAYI:BAYI123").toBase64() + "\r\nContent-Length: 13\r\n\r\n[\"Merhaba/a\"]");
+        const QByteArray echoed = answer(*mirror);
+        QVERIFY2(echoed.startsWith("HTTP/1.1 200") && echoed.contains("Merhaba/a"), echoed.constData());
+
+        auto anonymous = open();
+        anonymous->write("GET /datasnap/rest/TServerMethods1/EchoString/a HTTP/1.1\r\nHost: x\r\n\r\n");
+        const QByteArray refused = answer(*anonymous);
+        QVERIFY2(refused.startsWith("HTTP/1.1 401") && refused.contains("WWW-Authenticate: Basic"), refused.constData());
+
+        auto tooBig = open();
+        tooBig->write("GET / HTTP/1.1\r\nHost: x\r\nX-Big: " + QByteArray(40000, 'a') + "\r\n\r\n");
+        QVERIFY(answer(*tooBig).startsWith("HTTP/1.1 431"));
+
+        // A header that keeps coming but never ends is cut at its deadline;
+        // a connection kept alive and left alone at the idle timeout.
+        auto dribbler = open();
+        QVERIFY(dribbler->waitForConnected(2000));
+        dribbler->write("GET / HTTP/1.1\r\n");
+        QElapsedTimer t;
+        t.start();
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                if (dribbler->state() == QAbstractSocket::ConnectedState)
+                    dribbler->write("X-A: b\r\n");
+                return dribbler->state() == QAbstractSocket::UnconnectedState;
+            }(),
+            6000);
+        QVERIFY2(t.elapsed() < 4000, qPrintable(QString::number(t.elapsed())));
+        QTRY_COMPARE_WITH_TIMEOUT(page->state(), QAbstractSocket::UnconnectedState, 6000);
+        http.close();
     }
 
     // Every method of the catalogue reaches its handler, and each handler
