@@ -130,7 +130,7 @@ Table AccountData::collection(int idno)
     return t;
 }
 
-Table AccountData::customers(const Session &s, const QString &text)
+Table AccountData::customers(const Session &s, const QString &text, int onlyAccount)
 {
     auto t = makeTable({{"CARINO", I}, {"CARIKOD", S}, {"CARIADI", S}, {"ADRES1", S}, {"ADRES2", S}, {"ILCE", S}, {"IL", S},
                         {"TEL1", S}, {"TEL2", S}, {"GSM", S}, {"FAX1", S}, {"FAX2", S}, {"VERGIDAIRESI", S}, {"VERGINO", S},
@@ -153,6 +153,10 @@ Table AccountData::customers(const Session &s, const QString &text)
     if (s.MusteriTipi == 1 && s.SaticiNo > 0) {
         where += QStringLiteral(" AND c.saticino = ?");
         binds << s.SaticiNo;
+    }
+    if (onlyAccount > 0) {
+        where += QStringLiteral(" AND c.carino = ?");
+        binds << onlyAccount;
     }
     QSqlQuery q = exec(m_db.connection(),
                        QStringLiteral("SELECT c.carino, c.carikod, c.cariadi, c.adres1, c.adres2, c.ilce, c.sehir, c.tel1, c.tel2, c.gsm, "

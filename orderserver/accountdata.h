@@ -18,7 +18,7 @@ public:
     Table invoiceLines(int carino, int idno);
     Table invoiceFooter(int idno);
     Table collection(int idno);
-    Table customers(const Session &s, const QString &text);
+    Table customers(const Session &s, const QString &text, int onlyAccount = 0);  // onlyAccount > 0: that one alone
     QVariantMap customerInfo(int carino, const QString &computerId);
     QString accountState(int carino);  // the dealer portal's query text
 

@@ -30,13 +30,16 @@ const char *const kUsage = R"(usage: varo-orderserver COMMAND [OPTIONS]
 
 Commands:
   serve     [--db FILE | --postgres URL] [--port 9095] [--http-port 8080]
-            [--download-dir DIR] [--workers N]
+            [--download-dir DIR] [--workers N] [--compat]
             [--smtp-host HOST [--smtp-port 25] --smtp-from ADDRESS [--smtp-to ADDRESS]]
             Serves the methods and the web side; creates, migrates and seeds
             an empty database first. With an SMTP relay (also VARO_SMTP_HOST,
             VARO_SMTP_PORT, VARO_SMTP_FROM, VARO_SMTP_TO) the requests in the
             outbox are mailed to --smtp-to (default: the sender address);
             without one they stay in the outbox.
+            Calls act only for the accounts of the user whose computer,
+            name and password the connection's handshake proved;
+            --compat lets any caller act for any account (older clients).
   seed      [--db FILE | --postgres URL] [--items N] [--replace | --if-empty]
             Fills the database with the demo data (20000 items by default).
             An existing database is refused unless --replace is given;
@@ -196,7 +199,18 @@ int main(int argc, char **argv)
         if (!http.listen(httpPort))
             return fail(QStringLiteral("cannot listen on HTTP port %1").arg(httpPort));
         const quint16 port = quint16(option(args, QStringLiteral("--port"), QStringLiteral("9095")).toUInt());
-        varo::MethodServer wire([&methods](const QString &m, const QJsonArray &p) { return methods.run(m, p); }, &pool);
+        // Strict unless told otherwise: a connection acts for the accounts
+        // its handshake's credentials allow. The open mode is for clients
+        // that send none, and it lets anyone act for anyone.
+        const bool compat = args.contains(QStringLiteral("--compat"));
+        if (compat)
+            QTextStream(stderr) << "varo-orderserver: WARNING: --compat: callers are NOT authenticated; anyone who reaches port "
+                                << option(args, QStringLiteral("--port"), QStringLiteral("9095"))
+                                << " can read and change every account and read every password" << Qt::endl;
+        varo::MethodServer wire(varo::MethodServer::PeerHandler([&methods, compat](const QString &m, const QJsonArray &p, varo::Peer &peer) {
+                                    return compat ? methods.run(m, p) : methods.run(m, p, peer);
+                                }),
+                                &pool);
         if (!wire.listen(QHostAddress::Any, port))
             return fail(QStringLiteral("cannot listen on port %1").arg(port));
 

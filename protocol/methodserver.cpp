@@ -29,7 +29,13 @@ MethodServer::MethodServer(Handler handler, QThreadPool *pool, QObject *parent)
 }
 
 MethodServer::MethodServer(AnswerHandler handler, QThreadPool *pool, QObject *parent)
-    : QTcpServer(parent), m_handler(std::make_shared<const AnswerHandler>(std::move(handler))), m_pool(pool),
+    : MethodServer(PeerHandler([h = std::move(handler)](const QString &m, const QJsonArray &p, Peer &) { return h(m, p); }), pool,
+                   parent)
+{
+}
+
+MethodServer::MethodServer(PeerHandler handler, QThreadPool *pool, QObject *parent)
+    : QTcpServer(parent), m_handler(std::make_shared<const PeerHandler>(std::move(handler))), m_pool(pool),
       m_maxFrame(kDefaultMaxFrame)
 {
 }
@@ -295,7 +301,7 @@ std::optional<QJsonObject> parseRequest(const QByteArray &body, QString *error)
     return doc.object();
 }
 
-void serveConnection(int fd, const MethodServer::AnswerHandler &handler, qint64 maxFrame, int idleMs)
+void serveConnection(int fd, const MethodServer::PeerHandler &handler, qint64 maxFrame, int idleMs)
 {
     Channel ch(fd);
     QString error;
@@ -318,6 +324,9 @@ void serveConnection(int fd, const MethodServer::AnswerHandler &handler, qint64 
     if (tableFrames)
         welcome.insert(QStringLiteral("tableFrames"), true);
     queue(ch, welcome);
+    // Who the client says it is; the application decides what that is worth.
+    Peer peer;
+    peer.login = hello->value(QStringLiteral("login")).toObject();
 
     // Handles are numbered from 0 in the order of the prepares on this
     // connection, so a client can send an execute right behind its prepare.
@@ -358,7 +367,7 @@ void serveConnection(int fd, const MethodServer::AnswerHandler &handler, qint64 
             MethodAnswer answer;
             bool failed = false;
             try {
-                answer = handler(m.name, values);
+                answer = handler(m.name, values, peer);
             } catch (const std::exception &e) {
                 queue(ch, errorReply(QString::fromUtf8(e.what())));
                 failed = true;
@@ -377,7 +386,7 @@ void serveConnection(int fd, const MethodServer::AnswerHandler &handler, qint64 
 
 void MethodServer::incomingConnection(qintptr socketDescriptor)
 {
-    std::shared_ptr<const AnswerHandler> handler = m_handler;
+    std::shared_ptr<const PeerHandler> handler = m_handler;
     const qint64 maxFrame = m_maxFrame;
     const int idle = m_idleTimeoutMs;
     const int fd = int(socketDescriptor);

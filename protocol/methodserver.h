@@ -22,6 +22,14 @@ struct MethodAnswer {
     std::unique_ptr<DataSet> table;  // when set, the result
 };
 
+// What a connection said about itself in its handshake (the "login" member:
+// computer identifier, user name, password), and what the application made of
+// it, worked out on the connection's first call and kept for its life.
+struct Peer {
+    QJsonObject login;
+    std::shared_ptr<const void> identity;
+};
+
 // Serves the method protocol: handshake, prepare, execute (see
 // docs/protocol.md). Each connection is handled on a worker of the given pool
 // with blocking reads bounded by a timeout, so a slow or silent peer holds one
@@ -40,9 +48,12 @@ class MethodServer : public QTcpServer {
 public:
     using Handler = std::function<QJsonObject(const QString &method, const QJsonArray &params)>;
     using AnswerHandler = std::function<MethodAnswer(const QString &method, const QJsonArray &params)>;
+    // Also sees who the connection is (see Peer).
+    using PeerHandler = std::function<MethodAnswer(const QString &method, const QJsonArray &params, Peer &peer)>;
 
     MethodServer(Handler handler, QThreadPool *pool, QObject *parent = nullptr);
     MethodServer(AnswerHandler handler, QThreadPool *pool, QObject *parent = nullptr);
+    MethodServer(PeerHandler handler, QThreadPool *pool, QObject *parent = nullptr);
 
     void setMaxFrame(qint64 bytes) { m_maxFrame = bytes; }
     void setIdleTimeout(int ms) { m_idleTimeoutMs = ms; }
@@ -51,7 +62,7 @@ protected:
     void incomingConnection(qintptr socketDescriptor) override;
 
 private:
-    std::shared_ptr<const AnswerHandler> m_handler;
+    std::shared_ptr<const PeerHandler> m_handler;
     QThreadPool *m_pool;
     qint64 m_maxFrame;
     int m_idleTimeoutMs = 30000;
