@@ -3,6 +3,9 @@
 // callers, beside a bare TCP connect + echo + close loop with the same number
 // of callers against a minimal echo server. VARO_BENCH_POSTGRES=<url> adds a
 // server on that PostgreSQL database (its basket of account 1 is replaced).
+// The calls log in as the dealer, as the client does; a second SQLite server
+// started with --compat takes the same calls without credentials, in turns
+// with the strict one, for what checking the caller costs.
 #include "orderserver/database.h"
 #include "orderserver/repository.h"
 #include "orderserver/seed.h"
@@ -32,7 +35,7 @@ namespace {
 constexpr int kCallers = 16;
 constexpr int kCallsEach = 25;
 
-QString g_port[2];  // SQLite, PostgreSQL
+QString g_port[3];  // SQLite, PostgreSQL, SQLite --compat
 
 template <class F>
 void concurrent(benchmark::State &state, F &&call)
@@ -59,6 +62,11 @@ void BM_SepetVer(benchmark::State &state, int k)
         varo::Connection c;
         c.HostName = QStringLiteral("127.0.0.1");
         c.Port = g_port[k];
+        if (k != 2) {
+            c.loginComputer = QStringLiteral("BENCH-PC");
+            c.loginUser = QStringLiteral("BAYI");
+            c.loginPassword = QStringLiteral("BAYI123");
+        }
         c.Open();
         TServerMethods1Client client(c);
         benchmark::DoNotOptimize(client.SepetVer(1)->recordCount());
@@ -121,16 +129,21 @@ int main(int argc, char **argv)
         repo.basket.basketClear(s);
         for (int i = 1; i <= 20; ++i)
             repo.basket.basketAdd(s, {1, i, 1, QStringLiteral("B%1").arg(i), {}, 1, 18, 10, 0});
+        repo.identity.registerComputer(QStringLiteral("BENCH-PC"), QStringLiteral("BAYI"));
     };
     const QString pg = qEnvironmentVariable("VARO_BENCH_POSTGRES");
     fill(DbConfig{file, {}});
     if (!pg.isEmpty())
         fill(DbConfig{{}, pg});
-    QProcess servers[2];
-    for (int k = 0; k < (pg.isEmpty() ? 1 : 2); ++k) {
+    QProcess servers[3];
+    for (int k = 0; k < 3; ++k) {
+        if (k == 1 && pg.isEmpty())
+            continue;
         QProcess &server = servers[k];
         QStringList args{"serve", "--port", "0", "--http-port", "0"};
-        args << (k == 0 ? QStringList{"--db", file} : QStringList{"--postgres", pg});
+        args << (k != 1 ? QStringList{"--db", file} : QStringList{"--postgres", pg});
+        if (k == 2)
+            args << QStringLiteral("--compat");
         if (qEnvironmentVariableIsSet("VARO_BENCH_WORKERS"))  // to try other pool sizes
             args << QStringLiteral("--workers") << qEnvironmentVariable("VARO_BENCH_WORKERS");
         // Another build of the server, to compare two side by side.
@@ -157,7 +170,11 @@ int main(int argc, char **argv)
     g_echoPort = ntohs(a.sin_port);
     std::thread echo(echoServer, fd);
 
-    benchmark::RegisterBenchmark("SepetVer20/16-callers/client/sqlite", BM_SepetVer, 0)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+    // Strict and open in turns, so that the machine's drift sways both alike.
+    for (int round = 0; round < 3; ++round) {
+        benchmark::RegisterBenchmark("SepetVer20/16-callers/client/sqlite", BM_SepetVer, 0)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("SepetVer20/16-callers/client/sqlite-compat", BM_SepetVer, 2)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+    }
     if (!pg.isEmpty())
         benchmark::RegisterBenchmark("SepetVer20/16-callers/client/postgres", BM_SepetVer, 1)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BareTcpEcho/16-callers", BM_BareEcho)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
