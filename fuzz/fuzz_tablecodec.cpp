@@ -1,0 +1,81 @@
+// The table decoder against any bytes, and against Qt's own JSON reader
+// with the plain table reader on top: both must accept and refuse the same
+// texts and read the same values from what they accept.
+#include "protocol/dataset.h"
+#include "protocol/tablecodec.h"
+#include "protocol/tablejson.h"
+
+#include <QJsonDocument>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// Where the two readers differ by design (docs/protocol.md): integers beyond
+// 2^53 read exactly, bytes that are not UTF-8 read as U+FFFD rather than
+// refused, nesting refused beyond 256 levels. Such texts are only decoded.
+bool comparable(QByteArrayView in)
+{
+    if (!QUtf8StringView(in).isValidUtf8())
+        return false;
+    int depth = 0, digits = 0;
+    for (char c : in) {
+        if (c == '[' || c == '{')
+            ++depth;
+        if (depth > 200)
+            return false;
+        digits = c >= '0' && c <= '9' ? digits + 1 : 0;
+        if (digits > 15)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QByteArrayView in(reinterpret_cast<const char *>(data), qsizetype(size));
+    varo::DataSet fast;
+    bool fastOk = true;
+    QString fastError;
+    try {
+        varo::decodeTable(in, fast);
+    } catch (const std::exception &e) {
+        fastOk = false;
+        fastError = QString::fromUtf8(e.what());
+    }
+    if (!comparable(in))
+        return 0;
+    varo::DataSet plain;
+    bool plainOk = false;
+    QString plainError;
+    QJsonParseError pe;
+    const QJsonDocument doc = QJsonDocument::fromJson(in.toByteArray(), &pe);
+    if (pe.error == QJsonParseError::NoError && doc.isObject()) {
+        try {
+            varo::dataSetFromJson(doc.object(), plain);
+            plainOk = true;
+        } catch (const std::exception &e) {
+            plainError = QString::fromUtf8(e.what());
+        }
+    } else {
+        plainError = pe.errorString();
+    }
+    if (fastOk != plainOk) {
+        std::fprintf(stderr, "accept/refuse differ: decoder %s (%s), Qt reader %s (%s)\n", fastOk ? "accepts" : "refuses",
+                     qPrintable(fastError), plainOk ? "accepts" : "refuses", qPrintable(plainError));
+        std::abort();
+    }
+    if (fastOk) {
+        const QByteArray a = QJsonDocument(varo::dataSetToJson(fast)).toJson(QJsonDocument::Compact);
+        const QByteArray b = QJsonDocument(varo::dataSetToJson(plain)).toJson(QJsonDocument::Compact);
+        if (a != b) {
+            std::fprintf(stderr, "values differ:\n decoder  %s\n Qt reader %s\n", a.left(2000).constData(), b.left(2000).constData());
+            std::abort();
+        }
+    }
+    return 0;
+}
