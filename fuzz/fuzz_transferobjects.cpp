@@ -26,7 +26,7 @@ template <class T>
 void readList(const QJsonObject &o)
 {
     try {
-        varo::listFromJson<T>(o);
+        listFromJson<T>(o);
     } catch (const varo::MarshalError &) {
     }
 }

@@ -1,4 +1,6 @@
 #include "tablecodec.h"
+
+#include <cctype>
 #include "textmaker.h"
 
 #include <QJsonArray>
@@ -1703,7 +1705,27 @@ const char *skipJsonValue(const char *p, const char *end)
             while (q < end && *q != '"') {
                 if (static_cast<unsigned char>(*q) < 0x20)
                     fail("metinde denetim karakteri", q, begin);
-                q += (*q == '\\') ? 2 : 1;
+                if (*q != '\\') {
+                    ++q;
+                    continue;
+                }
+                // A skipped text is still checked: an escape JSON does not
+                // know makes the whole message wrong, as where it is read.
+                if (end - q < 2)
+                    fail("kapanmamış metin", q, begin);
+                const char e = q[1];
+                if (e == 'u') {
+                    if (end - q < 6)
+                        fail("geçersiz kaçış dizisi", q, begin);
+                    for (int i = 2; i < 6; ++i)
+                        if (!std::isxdigit(static_cast<unsigned char>(q[i])))
+                            fail("geçersiz kaçış dizisi", q, begin);
+                    q += 6;
+                } else if (e == '"' || e == '\\' || e == '/' || e == 'b' || e == 'f' || e == 'n' || e == 'r' || e == 't') {
+                    q += 2;
+                } else {
+                    fail("geçersiz kaçış dizisi", q, begin);
+                }
             }
             if (q >= end)
                 fail("kapanmamış metin", q, begin);
