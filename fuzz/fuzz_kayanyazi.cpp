@@ -7,6 +7,10 @@
 #include <cstdint>
 #include <cstdlib>
 
+// The system's font cache, filled once for the process and never given
+// back, is no leak of the reader's.
+extern "C" const char *__lsan_default_suppressions() { return "leak:libfontconfig\n"; }
+
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     // Fonts and documents want a GUI application; none is shown.
