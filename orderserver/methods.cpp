@@ -437,15 +437,38 @@ MethodAnswer ServerMethods::run(const QString &method, const QJsonArray &params,
 
 MethodAnswer ServerMethods::run(const QString &method, const QJsonArray &params, varo::Peer &peer)
 {
-    if (!peer.identity) {
-        const QJsonObject &l = peer.login;
-        auto text = [&l](const char *k) {
-            const QJsonValue v = l.value(QLatin1String(k));
-            return v.isString() ? v.toString() : QString();
-        };
-        peer.identity = std::make_shared<const Caller>(m_repo.identity.caller(text("computer"), text("user"), text("password")));
-    }
+    if (!peer.identity)
+        peer.identity = callerFor(peer.login);
     return dispatch(method, params, static_cast<const Caller *>(peer.identity.get()));
+}
+
+std::shared_ptr<const Caller> ServerMethods::callerFor(const QJsonObject &login)
+{
+    auto text = [&login](const char *k) {
+        const QJsonValue v = login.value(QLatin1String(k));
+        return v.isString() ? v.toString() : QString();
+    };
+    const QString computer = text("computer"), user = text("user"), password = text("password");
+    std::string key = computer.toStdString();
+    key += '\x1f';
+    key += user.toStdString();
+    key += '\x1f';
+    key += password.toStdString();
+    const auto now = std::chrono::steady_clock::now();
+    {
+        std::lock_guard lock(m_callersMutex);
+        const auto it = m_callers.find(key);
+        if (it != m_callers.end() && it->second.until > now)
+            return it->second.caller;
+    }
+    auto c = std::make_shared<const Caller>(m_repo.identity.caller(computer, user, password));
+    std::lock_guard lock(m_callersMutex);
+    // Guessed credentials must not fill the memory: past a bound the
+    // remembered ones are simply forgotten.
+    if (m_callers.size() >= 4096)
+        m_callers.clear();
+    m_callers[key] = KnownCaller{c, now + kCallerTtl};
+    return c;
 }
 
 MethodAnswer ServerMethods::dispatch(const QString &method, const QJsonArray &params, const Caller *caller)

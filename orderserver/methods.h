@@ -7,6 +7,10 @@
 #include <QJsonObject>
 #include <QStringList>
 
+#include <chrono>
+#include <mutex>
+#include <unordered_map>
+
 namespace varo::orderserver {
 
 using varo::MethodAnswer;
@@ -54,6 +58,19 @@ public:
 private:
     friend struct Dispatch;
     varo::MethodAnswer dispatch(const QString &method, const QJsonArray &params, const Caller *caller);
+    std::shared_ptr<const Caller> callerFor(const QJsonObject &login);
+
+    // Checked credentials, for a moment: the client opens a connection per
+    // call, and checking each against the database costs about a fifth of a
+    // small call. A changed password or a disabled user counts after at most
+    // kCallerTtl.
+    static constexpr std::chrono::seconds kCallerTtl{2};
+    struct KnownCaller {
+        std::shared_ptr<const Caller> caller;
+        std::chrono::steady_clock::time_point until;
+    };
+    std::mutex m_callersMutex;
+    std::unordered_map<std::string, KnownCaller> m_callers;
 
     // One handler per line of methods.def, named as the method. A line without
     // its handler fails the link, a handler without its line fails the build.
