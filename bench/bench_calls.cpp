@@ -10,6 +10,10 @@
 // connections and 16 senders of one byte a second held open; and the
 // server's resident memory while 8 connections pipeline searches whose
 // answers they never read.
+//
+// The calls log in as the dealer, as the client does; a second SQLite server
+// started with --compat takes the same calls without credentials, in turns
+// with the strict one, for what checking the caller costs.
 #include "orderserver/database.h"
 #include "orderserver/repository.h"
 #include "orderserver/seed.h"
@@ -43,7 +47,7 @@ namespace {
 
 constexpr int kCallsEach = 25;
 
-QString g_port[2];  // SQLite, PostgreSQL
+QString g_port[3];  // SQLite, PostgreSQL, SQLite --compat
 qint64 g_pid = 0;   // of the SQLite server
 
 template <class F>
@@ -65,12 +69,22 @@ void concurrent(benchmark::State &state, int callers, F &&call)
     state.counters["calls_per_s"] = benchmark::Counter(double(callers * kCallsEach) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+// The strict servers answer only for the accounts a login allows.
+void logIn(varo::Connection &c)
+{
+    c.loginComputer = QStringLiteral("BENCH-PC");
+    c.loginUser = QStringLiteral("BAYI");
+    c.loginPassword = QStringLiteral("BAYI123");
+}
+
 void BM_SepetVer(benchmark::State &state, int k, int callers)
 {
     concurrent(state, callers, [k] {
         varo::Connection c;
         c.HostName = QStringLiteral("127.0.0.1");
         c.Port = g_port[k];
+        if (k != 2)
+            logIn(c);
         c.Open();
         TServerMethods1Client client(c);
         benchmark::DoNotOptimize(client.SepetVer(1)->recordCount());
@@ -163,6 +177,7 @@ void smallCalls(benchmark::State &state, double *p99Out)
                 varo::Connection c;
                 c.HostName = QStringLiteral("127.0.0.1");
                 c.Port = g_port[0];
+                logIn(c);
                 c.Open();
                 TServerMethods1Client client(c);
                 if (client.SepetVer(1)->recordCount() == 20)
@@ -225,7 +240,8 @@ void BM_SmallCallsCrowded(benchmark::State &state)
 void BM_UnreadPipelines(benchmark::State &state)
 {
     // 64 KiB of search requests on each of 8 connections, answers never read.
-    QByteArray requests = frame(R"({"version":1,"context":"datasnap/"})") + frame(R"({"prepare":"TServerMethods1.StokAra"})");
+    QByteArray requests = frame(R"({"version":1,"context":"datasnap/","login":{"computer":"BENCH-PC","user":"BAYI","password":"BAYI123"}})")
+                        + frame(R"({"prepare":"TServerMethods1.StokAra"})");
     const QByteArray search = frame(R"({"execute":0,"values":["FREN","1",0]})");
     while (requests.size() + search.size() <= 64 * 1024)
         requests += search;
@@ -284,16 +300,21 @@ int main(int argc, char **argv)
         repo.basket.basketClear(s);
         for (int i = 1; i <= 20; ++i)
             repo.basket.basketAdd(s, {1, i, 1, QStringLiteral("B%1").arg(i), {}, 1, 18, 10, 0});
+        repo.identity.registerComputer(QStringLiteral("BENCH-PC"), QStringLiteral("BAYI"));
     };
     const QString pg = qEnvironmentVariable("VARO_BENCH_POSTGRES");
     fill(DbConfig{file, {}});
     if (!pg.isEmpty())
         fill(DbConfig{{}, pg});
-    QProcess servers[2];
-    for (int k = 0; k < (pg.isEmpty() ? 1 : 2); ++k) {
+    QProcess servers[3];
+    for (int k = 0; k < 3; ++k) {
+        if (k == 1 && pg.isEmpty())
+            continue;
         QProcess &server = servers[k];
         QStringList args{"serve", "--port", "0", "--http-port", "0"};
-        args << (k == 0 ? QStringList{"--db", file} : QStringList{"--postgres", pg});
+        args << (k != 1 ? QStringList{"--db", file} : QStringList{"--postgres", pg});
+        if (k == 2)
+            args << QStringLiteral("--compat");
         if (qEnvironmentVariableIsSet("VARO_BENCH_WORKERS"))  // to try other pool sizes
             args << QStringLiteral("--workers") << qEnvironmentVariable("VARO_BENCH_WORKERS");
         // Another build of the server, to compare two side by side.
@@ -332,6 +353,13 @@ int main(int argc, char **argv)
                 ->UseManualTime()->Iterations(iterations)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("BareTcpEcho/" + n + "-callers").c_str(), BM_BareEcho, callers)
             ->UseManualTime()->Iterations(iterations)->Unit(benchmark::kMillisecond);
+    }
+    // Strict and open in turns, so that the machine's drift sways both alike.
+    for (int round = 0; round < 3; ++round) {
+        benchmark::RegisterBenchmark("SepetVer20/16-callers/client/sqlite-strict", BM_SepetVer, 0, 16)
+            ->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("SepetVer20/16-callers/client/sqlite-compat", BM_SepetVer, 2, 16)
+            ->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
     }
     benchmark::RegisterBenchmark("SmallCalls200/idle-server", BM_SmallCallsIdleServer)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("SmallCalls200/1000-idle+16-slow", BM_SmallCallsCrowded)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -116,6 +116,8 @@ QString serverPort(Fixture &f, bool pg)
 {
     const int k = pg ? 1 : 0;
     if (!g_server[k]) {
+        // The calls log in as the demo dealer, as the ordering client does.
+        Repository(*f.db).identity.registerComputer(QStringLiteral("BENCH-PC"), QStringLiteral("BAYI"));
         g_server[k] = new QProcess;
         QStringList args{"serve", "--port", "0", "--http-port", "0"};
         args << (pg ? QStringList{"--postgres", f.db->config().postgresUrl} : QStringList{"--db", f.db->config().sqliteFile});
@@ -142,6 +144,9 @@ size_t searchThroughClient(const QString &port, const QString &text)
     varo::Connection c;
     c.HostName = QStringLiteral("127.0.0.1");
     c.Port = port;
+    c.loginComputer = QStringLiteral("BENCH-PC");
+    c.loginUser = QStringLiteral("BAYI");
+    c.loginPassword = QStringLiteral("BAYI123");
     c.Open();
     TServerMethods1Client client(c);
     auto s = std::make_unique<TSonucBilgisi>();

@@ -136,7 +136,7 @@ Table AccountData::collection(int idno)
     return t;
 }
 
-Table AccountData::customers(const Session &s, const QString &text)
+Table AccountData::customers(const Session &s, const QString &text, int onlyAccount)
 {
     if (text.size() > kMaxSearchLength)
         throw RequestError("Arama metni çok uzun");
@@ -149,6 +149,10 @@ Table AccountData::customers(const Session &s, const QString &text)
         binds << pat << pat;
         if (!m_db.isPostgres())
             binds << pat;
+    }
+    if (onlyAccount > 0) {
+        where += QStringLiteral(" AND c.carino = ?");
+        binds << onlyAccount;
     }
     return customerRows(s, where, binds);
 }

@@ -18,7 +18,7 @@ public:
     Table invoiceLines(int carino, int idno);
     Table invoiceFooter(int idno);
     Table collection(int idno);
-    Table customers(const Session &s, const QString &text);
+    Table customers(const Session &s, const QString &text, int onlyAccount = 0);  // onlyAccount > 0: that one alone
     // One row per customer the session may act for that meets `filter` (a
     // condition on the customer `c`), with all a representative's customer
     // list shows: contact data, the balance as the statement ends, basket

@@ -154,7 +154,7 @@ int BasketData::basketCount(const Session &s)
 bool BasketData::saveOrder(const Session &s, const OrderInput &in)
 {
     QSqlDatabase db = m_db.connection();
-    Transaction tx(db);
+    Transaction tx(db, Transaction::Durability::Full);
     if (!scalar(db, "SELECT carino FROM cari WHERE carino = ?", {in.carino}).isValid())
         return false;
     if (!scalar(db, "SELECT id FROM teslim WHERE id = ?", {in.teslim}).isValid()

@@ -690,6 +690,25 @@ bool Database::isEmpty()
         && scalar(db, QStringLiteral("SELECT COUNT(*) FROM stok")).toInt() == 0;
 }
 
+namespace {
+
+// What a caller is told when the database refuses a write: the engine's own
+// words say little to a dealer, and "read-only" or "full" is what the
+// operator must mend.
+[[noreturn]] void failed(const QSqlError &e)
+{
+    const QString code = e.nativeErrorCode();
+    if (code == QLatin1String("8"))  // SQLITE_READONLY
+        throw DbError("Veritabanına yazılamıyor (salt okunur), değişiklik kaydedilmedi: " + e.text().toStdString());
+    if (code == QLatin1String("13") || code == QLatin1String("53100"))  // SQLITE_FULL, PostgreSQL disk_full
+        throw DbError("Veritabanına yazılamıyor (disk dolu), değişiklik kaydedilmedi: " + e.text().toStdString());
+    if (code == QLatin1String("25006"))  // PostgreSQL read_only_sql_transaction
+        throw DbError("Veritabanına yazılamıyor (salt okunur), değişiklik kaydedilmedi: " + e.text().toStdString());
+    throw DbError("sql: " + e.text().toStdString());
+}
+
+}  // namespace
+
 QSqlQuery exec(QSqlDatabase db, const QString &sql, const QVariantList &values)
 {
     QSqlQuery q(db);
@@ -700,15 +719,15 @@ QSqlQuery exec(QSqlDatabase db, const QString &sql, const QVariantList &values)
     // Statements without values run unprepared: PostgreSQL cannot prepare DDL.
     if (values.isEmpty()) {
         if (!q.exec(sql))
-            throw DbError("sql: " + q.lastError().text().toStdString());
+            failed(q.lastError());
         return q;
     }
     if (!q.prepare(sql))
-        throw DbError("sql: " + q.lastError().text().toStdString());
+        failed(q.lastError());
     for (const QVariant &v : values)
         q.addBindValue(bindable(v));
     if (!q.exec())
-        throw DbError("sql: " + q.lastError().text().toStdString());
+        failed(q.lastError());
     return q;
 }
 
@@ -721,10 +740,22 @@ QVariant scalar(QSqlDatabase db, const QString &sql, const QVariantList &values)
 // SQLite: a transaction that reads before it writes must take the write lock
 // at its start (IMMEDIATE); upgrading a read lock later fails at once with
 // "database is locked" instead of waiting for the other writer.
-Transaction::Transaction(QSqlDatabase db) : m_db(db), m_sqlite(db.driverName() == QLatin1String("QSQLITE"))
+Transaction::Transaction(QSqlDatabase db, Durability durability)
+    : m_db(db), m_sqlite(db.driverName() == QLatin1String("QSQLITE")), m_full(durability == Durability::Full && m_sqlite)
 {
     if (m_sqlite) {
-        exec(m_db, QStringLiteral("BEGIN IMMEDIATE"));
+        // The connections run with synchronous=NORMAL: in WAL mode a commit
+        // then survives a crash of the program but not of the machine. A
+        // confirmed order must survive both, so its commit waits until the
+        // log is on the disk.
+        if (m_full)
+            exec(m_db, QStringLiteral("PRAGMA synchronous=FULL"));
+        try {
+            exec(m_db, QStringLiteral("BEGIN IMMEDIATE"));
+        } catch (...) {
+            restoreSync();
+            throw;
+        }
     } else if (!m_db.transaction()) {
         throw DbError("transaction: " + m_db.lastError().text().toStdString());
     }
@@ -737,17 +768,29 @@ Transaction::~Transaction()
     if (m_sqlite) {
         QSqlQuery q(m_db);
         q.exec(QStringLiteral("ROLLBACK"));
+        restoreSync();
     } else {
         m_db.rollback();
     }
 }
 
+void Transaction::restoreSync()
+{
+    if (!m_full)
+        return;
+    QSqlQuery q(m_db);
+    q.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+}
+
 void Transaction::commit()
 {
-    if (m_sqlite)
+    if (m_sqlite) {
         exec(m_db, QStringLiteral("COMMIT"));
-    else if (!m_db.commit())
-        throw DbError("commit: " + m_db.lastError().text().toStdString());
+        m_done = true;
+        restoreSync();
+    } else if (!m_db.commit()) {
+        failed(m_db.lastError());
+    }
     m_done = true;
 }
 

@@ -122,7 +122,10 @@ QVariant scalar(QSqlDatabase db, const QString &sql, const QVariantList &values 
 // the database as it was.
 class Transaction {
 public:
-    explicit Transaction(QSqlDatabase db);
+    // Full: on SQLite the commit returns only once it is on the disk, so a
+    // power loss cannot undo it (PostgreSQL commits so by default).
+    enum class Durability { Normal, Full };
+    explicit Transaction(QSqlDatabase db, Durability durability = Durability::Normal);
     ~Transaction();
     Transaction(const Transaction &) = delete;
     Transaction &operator=(const Transaction &) = delete;
@@ -130,7 +133,10 @@ public:
 
 private:
     QSqlDatabase m_db;
+    void restoreSync();
+
     bool m_sqlite = false;
+    bool m_full = false;
     bool m_done = false;
 };
 

@@ -42,6 +42,77 @@ Session IdentityData::sessionForComputer(const QString &computerId)
     return s;
 }
 
+Caller IdentityData::caller(const QString &computerId, const QString &user, const QString &password)
+{
+    Caller c;
+    c.computerId = computerId;
+    if (computerId.isEmpty() || user.isEmpty() || password.isEmpty())
+        return c;
+    Session s = sessionForComputer(computerId);
+    // Compared as the client compares them: exactly, no case folding, no trimming.
+    if (!s.Varmi || s.ADI != user || s.SIFRE != password)
+        return c;
+    c.proven = true;
+    c.user = std::move(s);
+    return c;
+}
+
+bool IdentityData::mayActFor(const Session &user, int carino)
+{
+    if (!user.Varmi || user.AKTIF != 1 || carino <= 0)
+        return false;
+    if (carino == user.CARINO)
+        return true;
+    if (user.MusteriTipi != 1 && user.MusteriTipi != 2)
+        return false;
+    Statement q = m_db.statement("SELECT saticino FROM cari WHERE carino = ?", {carino});
+    if (!q.next())
+        return false;
+    if (user.MusteriTipi == 2 || q.integer(0) == user.SaticiNo)
+        return true;
+    // A representative that no customer is assigned to serves them all.
+    return !servesAssigned(user);
+}
+
+bool IdentityData::servesAssigned(const Session &user)
+{
+    if (user.SaticiNo <= 0)
+        return false;
+    Statement any = m_db.statement("SELECT 1 FROM cari WHERE saticino = ? LIMIT 1", {user.SaticiNo});
+    return any.next();
+}
+
+Session IdentityData::actingFor(const Session &user, int carino)
+{
+    Session s = user;
+    s.SIFRE.clear();
+    if (carino == user.CARINO)
+        return s;
+    s.CARINO = carino;
+    if (carino == 0) {
+        s.carikod.clear();
+        s.CariAdi.clear();
+        return s;
+    }
+    Statement q = m_db.statement("SELECT carikod, cariadi FROM cari WHERE carino = ?", {carino});
+    s.carikod = q.next() ? q.text(0) : QString();
+    s.CariAdi = s.carikod.isEmpty() ? QString() : q.text(1);
+    return s;
+}
+
+namespace {
+int accountOf(Database &db, const char *sql, int key)
+{
+    Statement q = db.statement(sql, {key});
+    return q.next() ? int(q.integer(0)) : 0;
+}
+}  // namespace
+
+int IdentityData::basketLineAccount(int line) { return accountOf(m_db, "SELECT carino FROM sepet WHERE sirano = ?", line); }
+int IdentityData::orderAccount(int order) { return accountOf(m_db, "SELECT carino FROM siparis WHERE sirano = ?", order); }
+int IdentityData::ledgerAccount(int idno) { return accountOf(m_db, "SELECT carino FROM hareket WHERE idno = ?", idno); }
+int IdentityData::userAccount(int userNo) { return accountOf(m_db, "SELECT carino FROM kullanici WHERE sirano = ?", userNo); }
+
 void IdentityData::registerComputer(const QString &computerId, const QString &userName)
 {
     if (computerId.trimmed().isEmpty())

@@ -31,7 +31,7 @@ const char *const kUsage = R"(usage: varo-orderserver COMMAND [OPTIONS]
 
 Commands:
   serve     [--db FILE | --postgres URL] [--port 9095] [--http-port 8080]
-            [--download-dir DIR] [--workers N]
+            [--download-dir DIR] [--workers N] [--compat]
             [--idle-timeout SECONDS] [--request-deadline SECONDS]
             [--max-connections N] [--io-threads N]
             [--http-max-connections 512] [--http-idle-timeout 30]
@@ -54,6 +54,9 @@ Commands:
             wants a user's name and password (HTTP Basic), runs methods that
             change data only for POST and answers only this machine unless
             --rest-from-anywhere is given; the pages stay public.
+            Calls act only for the accounts of the user whose computer,
+            name and password the connection's handshake proved;
+            --compat lets any caller act for any account (older clients).
   seed      [--db FILE | --postgres URL] [--items N] [--replace | --if-empty]
             Fills the database with the demo data (20000 items by default).
             An existing database is refused unless --replace is given;
@@ -231,7 +234,18 @@ int main(int argc, char **argv)
         if (!http.listen(httpPort))
             return fail(QStringLiteral("cannot listen on HTTP port %1").arg(httpPort));
         const quint16 port = quint16(option(args, QStringLiteral("--port"), QStringLiteral("9095")).toUInt());
-        varo::MethodServer wire([&methods](const QString &m, const QJsonArray &p) { return methods.run(m, p); }, &pool);
+        // Strict unless told otherwise: a connection acts for the accounts
+        // its handshake's credentials allow. The open mode is for clients
+        // that send none, and it lets anyone act for anyone.
+        const bool compat = args.contains(QStringLiteral("--compat"));
+        if (compat)
+            QTextStream(stderr) << "varo-orderserver: WARNING: --compat: callers are NOT authenticated; anyone who reaches port "
+                                << option(args, QStringLiteral("--port"), QStringLiteral("9095"))
+                                << " can read and change every account and read every password" << Qt::endl;
+        varo::MethodServer wire(varo::MethodServer::PeerHandler([&methods, compat](const QString &m, const QJsonArray &p, varo::Peer &peer) {
+                                    return compat ? methods.run(m, p) : methods.run(m, p, peer);
+                                }),
+                                &pool);
         wire.setIdleTimeout(positive("--idle-timeout", 30) * 1000);
         wire.setRequestDeadline(positive("--request-deadline", 60) * 1000);
         wire.setIoThreads(positive("--io-threads", 2));

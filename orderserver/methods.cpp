@@ -56,7 +56,78 @@ double numberOf(const QString &what, const char *due, const QJsonValue &v)
 // the wrong JSON kind is the caller's (RequestError naming the argument).
 class Args {
 public:
-    Args(const MethodInfo &method, const QJsonArray &values) : m_method(method), m_values(values) {}
+    Args(const MethodInfo &method, const QJsonArray &values, IdentityData &identity, const Caller *caller)
+        : m_method(method), m_values(values), m_identity(identity), m_caller(caller)
+    {
+    }
+
+    // Open: every account may be named (a trusted local caller, or the
+    // server started with --compat). Otherwise the caller's user decides.
+    bool open() const { return !m_caller; }
+    const Caller *caller() const { return m_caller; }
+
+    // An account number the method acts for.
+    int account(const char *name) const
+    {
+        const int carino = i32(name);
+        require(carino);
+        return carino;
+    }
+    // Refuses an account the caller may not act for (nothing when open).
+    void require(int carino) const
+    {
+        if (!m_caller)
+            return;
+        if (!m_caller->proven)
+            throw RequestError(QStringLiteral("%1: bu işlem için geçerli bir kullanıcı girişi gerekli").arg(m_method.name).toStdString());
+        if (!m_identity.mayActFor(m_caller->user, carino))
+            throw RequestError(QStringLiteral("%1: %2 numaralı cari hesap için yetkiniz yok").arg(m_method.name).arg(carino).toStdString());
+    }
+    // A row's account, 0 when the row does not exist (nothing to reveal,
+    // but the caller must still have logged in).
+    void requireOwner(int carino) const
+    {
+        if (m_caller && carino == 0 && m_caller->proven)
+            return;
+        require(carino);
+    }
+    // The session record of the caller acting for `carino`; open: only the
+    // account number is known.
+    Session actingFor(int carino) const
+    {
+        require(carino);
+        if (!m_caller) {
+            Session s;
+            s.CARINO = carino;
+            return s;
+        }
+        return m_identity.actingFor(m_caller->user, carino);
+    }
+    // A customer type the caller sends for pricing; the server's own when
+    // the caller is known.
+    int userType(const char *name) const
+    {
+        const int sent = i32(name);
+        return m_caller ? m_caller->user.MusteriTipi : sent;
+    }
+    // A method for representatives only: lists across accounts.
+    void requireRepresentative() const
+    {
+        if (!m_caller)
+            return;
+        require(m_caller->user.CARINO);
+        if (m_caller->user.MusteriTipi != 1 && m_caller->user.MusteriTipi != 2)
+            throw RequestError(QStringLiteral("%1: bu işlem için yetkiniz yok").arg(m_method.name).toStdString());
+    }
+    // The account a caller's whole-company reports cover: all for the open
+    // side and representatives, the dealer's own otherwise.
+    int reportScope() const
+    {
+        if (!m_caller)
+            return 0;
+        require(m_caller->user.CARINO);
+        return m_caller->user.MusteriTipi == 1 || m_caller->user.MusteriTipi == 2 ? 0 : m_caller->user.CARINO;
+    }
 
     QString str(const char *name) const
     {
@@ -79,11 +150,21 @@ public:
     Session session(const char *name) const
     {
         const QJsonValue v = value(name, "O:TSonucBilgisi");
+        Session s;
         try {
-            return ServerMethods::sessionFromJson(v);
+            s = ServerMethods::sessionFromJson(v);
         } catch (const RequestError &e) {
             throw RequestError(QStringLiteral("%1: %2").arg(what(name), QString::fromUtf8(e.what())).toStdString());
         }
+        if (!m_caller)
+            return s;
+        // Only the account is taken from the record sent; who acts, with
+        // which type and prices, is the server's to say. A record naming no
+        // account (null) acts for none, at list prices.
+        if (s.CARINO == 0 && m_caller->proven)
+            return m_identity.actingFor(m_caller->user, 0);
+        require(s.CARINO);
+        return m_identity.actingFor(m_caller->user, s.CARINO);
     }
 
 private:
@@ -110,6 +191,8 @@ private:
 
     const MethodInfo &m_method;
     const QJsonArray &m_values;
+    IdentityData &m_identity;
+    const Caller *m_caller;
 };
 
 namespace {
@@ -359,13 +442,56 @@ QJsonObject ServerMethods::call(const QString &method, const QJsonArray &params)
     return o;
 }
 
-MethodAnswer ServerMethods::run(const QString &method, const QJsonArray &params)
+MethodAnswer ServerMethods::run(const QString &method, const QJsonArray &params) { return dispatch(method, params, nullptr); }
+
+MethodAnswer ServerMethods::run(const QString &method, const QJsonArray &params, const Caller &caller)
+{
+    return dispatch(method, params, &caller);
+}
+
+MethodAnswer ServerMethods::run(const QString &method, const QJsonArray &params, varo::Peer &peer)
+{
+    if (!peer.identity)
+        peer.identity = callerFor(peer.login);
+    return dispatch(method, params, static_cast<const Caller *>(peer.identity.get()));
+}
+
+std::shared_ptr<const Caller> ServerMethods::callerFor(const QJsonObject &login)
+{
+    auto text = [&login](const char *k) {
+        const QJsonValue v = login.value(QLatin1String(k));
+        return v.isString() ? v.toString() : QString();
+    };
+    const QString computer = text("computer"), user = text("user"), password = text("password");
+    std::string key = computer.toStdString();
+    key += '\x1f';
+    key += user.toStdString();
+    key += '\x1f';
+    key += password.toStdString();
+    const auto now = std::chrono::steady_clock::now();
+    {
+        std::lock_guard lock(m_callersMutex);
+        const auto it = m_callers.find(key);
+        if (it != m_callers.end() && it->second.until > now)
+            return it->second.caller;
+    }
+    auto c = std::make_shared<const Caller>(m_repo.identity.caller(computer, user, password));
+    std::lock_guard lock(m_callersMutex);
+    // Guessed credentials must not fill the memory: past a bound the
+    // remembered ones are simply forgotten.
+    if (m_callers.size() >= 4096)
+        m_callers.clear();
+    m_callers[key] = KnownCaller{c, now + kCallerTtl};
+    return c;
+}
+
+MethodAnswer ServerMethods::dispatch(const QString &method, const QJsonArray &params, const Caller *caller)
 {
     const auto &idx = Dispatch::index();
     const auto it = idx.constFind(method);
     if (it == idx.cend())
         throw RequestError("Bilinmeyen metot: " + method.toStdString());
-    const Args a(methodCatalogue()[size_t(*it)], params);
+    const Args a(methodCatalogue()[size_t(*it)], params, m_repo.identity, caller);
     return (this->*Dispatch::kHandlers[*it])(a);
 }
 
@@ -385,43 +511,53 @@ MethodAnswer ServerMethods::ReverseString(const Args &a)
 }
 MethodAnswer ServerMethods::StokAra(const Args &a)
 {
-    Session s;
-    s.CARINO = a.str("carino").toInt();
-    s.MusteriTipi = a.i32("satici");
+    Session s = a.actingFor(a.str("carino").toInt());
+    s.MusteriTipi = a.userType("satici");
     return answer(table(m_repo.stock.searchStock(a.str("kod"), s)));
 }
 MethodAnswer ServerMethods::StokAraTesvo(const Args &a) { return answer(table(m_repo.stock.searchStock(a.str("kod"), a.session("bilgi")))); }
 MethodAnswer ServerMethods::Dornavel(const Args &a) { return answer(table(m_repo.stock.searchStock(a.str("kod"), a.session("bilgi")))); }
 MethodAnswer ServerMethods::StokAraVaro(const Args &a) { return answer(table(m_repo.stock.searchStock(a.str("kod"), a.session("bilgi")))); }
-MethodAnswer ServerMethods::SepetVer(const Args &a) { return answer(table(m_repo.basket.basket(a.i32("carino")))); }
-MethodAnswer ServerMethods::OncekiSiparisler(const Args &a) { return answer(table(m_repo.basket.previousOrders(a.i32("carino")))); }
-MethodAnswer ServerMethods::OncekiSiparisler2(const Args &a) { return answer(table(m_repo.basket.previousOrders(a.i32("carino")))); }
-MethodAnswer ServerMethods::Oncekiler(const Args &a) { return answer(table(m_repo.basket.previousOrders(a.i32("carino")))); }
-MethodAnswer ServerMethods::CariEkstreVer(const Args &a) { return answer(table(m_repo.accounts.statement(a.i32("carino")))); }
+MethodAnswer ServerMethods::SepetVer(const Args &a) { return answer(table(m_repo.basket.basket(a.account("carino")))); }
+MethodAnswer ServerMethods::OncekiSiparisler(const Args &a) { return answer(table(m_repo.basket.previousOrders(a.account("carino")))); }
+MethodAnswer ServerMethods::OncekiSiparisler2(const Args &a) { return answer(table(m_repo.basket.previousOrders(a.account("carino")))); }
+MethodAnswer ServerMethods::Oncekiler(const Args &a) { return answer(table(m_repo.basket.previousOrders(a.account("carino")))); }
+MethodAnswer ServerMethods::CariEkstreVer(const Args &a) { return answer(table(m_repo.accounts.statement(a.account("carino")))); }
 MethodAnswer ServerMethods::CariEkstreVer2(const Args &a)
 {
-    return answer(table(m_repo.accounts.statement(a.i32("carino"), a.dbl("TARIH1"), a.dbl("TARIH2"))));
+    return answer(table(m_repo.accounts.statement(a.account("carino"), a.dbl("TARIH1"), a.dbl("TARIH2"))));
 }
 MethodAnswer ServerMethods::CariEkstreVer2Baslik(const Args &a)
 {
-    return answer(table(m_repo.accounts.statementOpening(a.i32("carino"), a.dbl("tarih1"))));
+    return answer(table(m_repo.accounts.statementOpening(a.account("carino"), a.dbl("tarih1"))));
 }
-MethodAnswer ServerMethods::YenilerVer(const Args &a) { return answer(table(m_repo.stock.newItems(a.i32("carino")))); }
-MethodAnswer ServerMethods::VaroYenilerVer(const Args &a) { return answer(table(m_repo.stock.newItems(a.i32("carino")))); }
-MethodAnswer ServerMethods::YenilerVerMobile(const Args &a) { return answer(table(m_repo.stock.newItems(a.i32("carino")))); }
-MethodAnswer ServerMethods::KampanyaliVer(const Args &a) { return answer(table(m_repo.stock.campaignItems(a.i32("cario"), a.i32("satici")))); }
+MethodAnswer ServerMethods::YenilerVer(const Args &a) { return answer(table(m_repo.stock.newItems(a.account("carino")))); }
+MethodAnswer ServerMethods::VaroYenilerVer(const Args &a) { return answer(table(m_repo.stock.newItems(a.account("carino")))); }
+MethodAnswer ServerMethods::YenilerVerMobile(const Args &a) { return answer(table(m_repo.stock.newItems(a.account("carino")))); }
+MethodAnswer ServerMethods::KampanyaliVer(const Args &a) { return answer(table(m_repo.stock.campaignItems(a.account("cario"), a.userType("satici")))); }
 MethodAnswer ServerMethods::VaroKampanyaliVer(const Args &a)
 {
-    return answer(table(m_repo.stock.campaignItems(a.i32("cario"), a.i32("satici"))));
+    return answer(table(m_repo.stock.campaignItems(a.account("cario"), a.userType("satici"))));
 }
 MethodAnswer ServerMethods::KampanyaliVermMobil(const Args &a)
 {
-    return answer(table(m_repo.stock.campaignItems(a.i32("cario"), a.i32("satici"))));
+    return answer(table(m_repo.stock.campaignItems(a.account("cario"), a.userType("satici"))));
 }
 MethodAnswer ServerMethods::DuyuruVer(const Args &) { return answer(table(m_repo.site.announcements())); }
 MethodAnswer ServerMethods::DuyuruVer2(const Args &) { return answer(table(m_repo.site.announcements())); }
-MethodAnswer ServerMethods::BakiyelerVer(const Args &a) { return answer(table(m_repo.balances.openBalances(a.i32("carino")))); }
-MethodAnswer ServerMethods::BuyukGetir(const Args &a) { return answer(sessionToJson(m_repo.identity.sessionForComputer(a.str("idsi")))); }
+MethodAnswer ServerMethods::BakiyelerVer(const Args &a) { return answer(table(m_repo.balances.openBalances(a.account("carino")))); }
+MethodAnswer ServerMethods::BuyukGetir(const Args &a)
+{
+    const QString idsi = a.str("idsi");
+    Session s = m_repo.identity.sessionForComputer(idsi);
+    // The client compares the password itself; it gets it only when it has
+    // shown that it knows it, so a caller naming someone else's computer
+    // learns nothing it can log in with.
+    const Caller *c = a.caller();
+    if (c && !(c->proven && c->computerId == idsi))
+        s.SIFRE.clear();
+    return answer(sessionToJson(s));
+}
 MethodAnswer ServerMethods::ResimVer5(const Args &a)
 {
     const QByteArray pic = m_repo.stock.itemPicture(a.i32("stokno"));
@@ -458,7 +594,7 @@ MethodAnswer ServerMethods::KargolarVer(const Args &a) { return answer(table(m_r
 MethodAnswer ServerMethods::SepetEkle(const Args &a)
 {
     const Session s = a.session("bilgim");
-    BasketLineInput in{a.i32("carino"), a.i32("stokno"), a.i32("verenid"), a.str("barkod"), a.str("stokadi"),
+    BasketLineInput in{a.account("carino"), a.i32("stokno"), a.i32("verenid"), a.str("barkod"), a.str("stokadi"),
                        a.dbl("miktar"), a.dbl("kdv"), a.dbl("fiyat"), a.dbl("indirim")};
     in.k = a.i32("k");
     return answer(m_repo.basket.basketAdd(s, in));
@@ -466,7 +602,7 @@ MethodAnswer ServerMethods::SepetEkle(const Args &a)
 MethodAnswer ServerMethods::SepetGuncelle(const Args &a)
 {
     const Session s = a.session("bilgim");
-    BasketLineInput in{a.i32("carino"), a.i32("stokno"), a.i32("verenid"), a.str("barkod"), a.str("stokadi"),
+    BasketLineInput in{a.account("carino"), a.i32("stokno"), a.i32("verenid"), a.str("barkod"), a.str("stokadi"),
                        a.dbl("miktar"), a.dbl("kdv"), a.dbl("fiyat"), a.dbl("indirim")};
     return answer(m_repo.basket.basketUpdate(s, in, a.i32("_sepetsirano")));
 }
@@ -476,13 +612,25 @@ MethodAnswer ServerMethods::SepetSatirSil(const Args &a) { return answer(m_repo.
 MethodAnswer ServerMethods::SiparisKaydet(const Args &a)
 {
     const Session s = a.session("BB");
-    return answer(m_repo.basket.saveOrder(s, {a.i32("_carino"), a.i32("_teslim"), a.i32("_kargo"), a.i32("_kargoyeni"), a.i32("_verenid"),
+    return answer(m_repo.basket.saveOrder(s, {a.account("_carino"), a.i32("_teslim"), a.i32("_kargo"), a.i32("_kargoyeni"), a.i32("_verenid"),
                                        a.str("_aciklama")}));
 }
-MethodAnswer ServerMethods::SiparisAyrintisi(const Args &a) { return answer(table(m_repo.basket.orderLines(a.i32("carino"), a.i32("idnosu")))); }
-MethodAnswer ServerMethods::FaturaGetir(const Args &a) { return answer(table(m_repo.accounts.invoiceLines(a.i32("carino"), a.i32("idnosu")))); }
-MethodAnswer ServerMethods::FaturaAltGetir(const Args &a) { return answer(table(m_repo.accounts.invoiceFooter(a.i32("idnosu")))); }
-MethodAnswer ServerMethods::Tahsilat(const Args &a) { return answer(table(m_repo.accounts.collection(a.i32("idnosu")))); }
+MethodAnswer ServerMethods::SiparisAyrintisi(const Args &a) { return answer(table(m_repo.basket.orderLines(a.account("carino"), a.i32("idnosu")))); }
+MethodAnswer ServerMethods::FaturaGetir(const Args &a) { return answer(table(m_repo.accounts.invoiceLines(a.account("carino"), a.i32("idnosu")))); }
+MethodAnswer ServerMethods::FaturaAltGetir(const Args &a)
+{
+    const int idno = a.i32("idnosu");
+    if (!a.open())
+        a.requireOwner(m_repo.identity.ledgerAccount(idno));
+    return answer(table(m_repo.accounts.invoiceFooter(idno)));
+}
+MethodAnswer ServerMethods::Tahsilat(const Args &a)
+{
+    const int idno = a.i32("idnosu");
+    if (!a.open())
+        a.requireOwner(m_repo.identity.ledgerAccount(idno));
+    return answer(table(m_repo.accounts.collection(idno)));
+}
 // Removing a balance closes the line's open quantity; changing it sets the
 // new open quantity (Bakiye); re-pricing keeps the quantity.
 MethodAnswer ServerMethods::BakiyeDuzenle(const Args &a)
@@ -499,14 +647,33 @@ MethodAnswer ServerMethods::BakiyeFiyatDegistir(const Args &a)
 }
 MethodAnswer ServerMethods::SiparisAytintisiDip(const Args &a)
 {
-    const OrderFooter f = m_repo.basket.orderFooter(a.i32("siranosu"));
+    // The client names no account here (0); the order's own is checked.
+    if (const int carino = a.i32("carino"))
+        a.require(carino);
+    const int order = a.i32("siranosu");
+    if (!a.open())
+        a.requireOwner(m_repo.identity.orderAccount(order));
+    const OrderFooter f = m_repo.basket.orderFooter(order);
     return answer(object("baglantiu.TSiparisDipAyrinti",
                          {{QStringLiteral("FSizinMesaj"), f.SizinMesaj}, {QStringLiteral("FDurumu"), f.Durumu},
                           {QStringLiteral("FVeren"), f.Veren}, {QStringLiteral("FKargo"), f.Kargo},
                           {QStringLiteral("FBizimMesaj"), f.BizimMesaj}, {QStringLiteral("FTeslimCinsi"), f.TeslimCinsi},
                           {QStringLiteral("FKargoCinsi"), f.KargoCinsi}, {QStringLiteral("FSaticiNotu"), f.SaticiNotu}}));
 }
-MethodAnswer ServerMethods::CariAra(const Args &a) { return answer(table(m_repo.accounts.customers(a.session("bil"), a.str("aranan")))); }
+MethodAnswer ServerMethods::CariAra(const Args &a)
+{
+    Session s = a.session("bil");
+    int only = 0;
+    if (const Caller *c = a.caller()) {
+        // A dealer finds its own account; a representative its customers,
+        // all of them when none are assigned to it.
+        if (c->user.MusteriTipi != 1 && c->user.MusteriTipi != 2)
+            only = c->user.CARINO;
+        else if (c->user.MusteriTipi == 1 && !m_repo.identity.servesAssigned(c->user))
+            s.SaticiNo = 0;
+    }
+    return answer(table(m_repo.accounts.customers(s, a.str("aranan"), only)));
+}
 MethodAnswer ServerMethods::SepetSayisi(const Args &a) { return answer(m_repo.basket.basketCount(a.session("bil"))); }
 MethodAnswer ServerMethods::TusSonuclariVer(const Args &a)
 {
@@ -516,25 +683,30 @@ MethodAnswer ServerMethods::TusSonuclariVer(const Args &a)
                           {QStringLiteral("FParcaliHazirlandi"), c.ParcaliHazirlandi}, {QStringLiteral("FSevkEdildi"), c.SevkEdildi},
                           {QStringLiteral("FHazirlandi"), c.Hazirlandi}, {QStringLiteral("FGoruldu"), c.Goruldu}}));
 }
-MethodAnswer ServerMethods::CariSepetVer(const Args &a) { return answer(table(m_repo.reports.customersByState(a.session("bil"), a.i32("n")))); }
-MethodAnswer ServerMethods::DosyaIndir(const Args &)
+MethodAnswer ServerMethods::CariSepetVer(const Args &a)
 {
-    const QByteArray pdf = m_repo.reports.reportPdf(6, 0, {}, 0, 0);
+    const Session s = a.session("bil");
+    a.requireRepresentative();
+    return answer(table(m_repo.reports.customersByState(s, a.i32("n"))));
+}
+MethodAnswer ServerMethods::DosyaIndir(const Args &a)
+{
+    const QByteArray pdf = m_repo.reports.reportPdf(6, a.reportScope(), {}, 0, 0);
     return answer(stream(pdf), {{QStringLiteral("size"), double(pdf.size())}});
 }
-MethodAnswer ServerMethods::ParvenorVer(const Args &)
+MethodAnswer ServerMethods::ParvenorVer(const Args &a)
 {
-    const QByteArray pdf = m_repo.reports.reportPdf(6, 0, {}, 0, 0);
+    const QByteArray pdf = m_repo.reports.reportPdf(6, a.reportScope(), {}, 0, 0);
     return answer(stream(pdf));
 }
 MethodAnswer ServerMethods::BelgeIndir(const Args &a)
 {
-    const QByteArray pdf = m_repo.reports.reportPdf(6, 0, {}, 0, 0);
+    const QByteArray pdf = m_repo.reports.reportPdf(6, a.reportScope(), {}, 0, 0);
     return answer(stream(pdf), {{QStringLiteral("size"), double(pdf.size())}, {QStringLiteral("adi"), QStringLiteral("belge%1.pdf").arg(a.i32("sirano"))}});
 }
 MethodAnswer ServerMethods::BelgeIndir2(const Args &a)
 {
-    const QByteArray pdf = m_repo.reports.reportPdf(6, 0, {}, 0, 0);
+    const QByteArray pdf = m_repo.reports.reportPdf(6, a.reportScope(), {}, 0, 0);
     return answer(stream(pdf), {{QStringLiteral("size"), double(pdf.size())}, {QStringLiteral("adi"), QStringLiteral("belge%1.pdf").arg(a.i32("sirano"))}});
 }
 MethodAnswer ServerMethods::KayanYaziGetir(const Args &) { return answer(m_repo.site.tickerText()); }
@@ -545,7 +717,13 @@ MethodAnswer ServerMethods::BannerResimVer(const Args &)
 }
 MethodAnswer ServerMethods::RaporGetir(const Args &a)
 {
-    const QByteArray pdf = m_repo.reports.reportPdf(a.i32("raporno"), a.i32("carino"), a.str("saticiadi"), a.dbl("tarih1"), a.dbl("tarih2"));
+    int carino = a.i32("carino");
+    // No account: the whole company's, as far as the caller may see it.
+    if (carino == 0)
+        carino = a.reportScope();
+    else
+        a.require(carino);
+    const QByteArray pdf = m_repo.reports.reportPdf(a.i32("raporno"), carino, a.str("saticiadi"), a.dbl("tarih1"), a.dbl("tarih2"));
     return answer(stream(pdf), {{QStringLiteral("size"), double(pdf.size())}});
 }
 MethodAnswer ServerMethods::KurlariAl(const Args &)
@@ -556,18 +734,20 @@ MethodAnswer ServerMethods::KurlariAl(const Args &)
 MethodAnswer ServerMethods::BalonGetir(const Args &a) { return answer(table(m_repo.site.badges(a.session("bil")))); }
 MethodAnswer ServerMethods::BalonGetir2(const Args &a)
 {
-    Session s;
-    s.CARINO = a.i32("carino");
+    const Session s = a.actingFor(a.i32("carino"));
     const Table t = m_repo.site.badges(s);
     return answer(1, {{QStringLiteral("sepet"), int(t->field(0)->intAt(0))}, {QStringLiteral("yenistok"), int(t->field(1)->intAt(0))},
                       {QStringLiteral("kampnayali"), int(t->field(2)->intAt(0))}, {QStringLiteral("duyuru"), int(t->field(3)->intAt(0))},
                       {QStringLiteral("Bakiye"), int(std::lround(t->field(4)->doubleAt(0)))},
                       {QStringLiteral("dosya"), m_repo.site.files()->recordCount()}});
 }
-MethodAnswer ServerMethods::TumSiparislerVer(const Args &a) { return answer(table(m_repo.balances.allOrdersOf(a.i32("carino"), a.i32("stokno")))); }
+MethodAnswer ServerMethods::TumSiparislerVer(const Args &a) { return answer(table(m_repo.balances.allOrdersOf(a.account("carino"), a.i32("stokno")))); }
 MethodAnswer ServerMethods::SepetSecimGuncelle(const Args &a)
 {
-    m_repo.basket.basketSelect(a.i32("sirano"), a.i32("secim"));
+    const int line = a.i32("sirano");
+    if (!a.open())
+        a.requireOwner(m_repo.identity.basketLineAccount(line));
+    m_repo.basket.basketSelect(line, a.i32("secim"));
     return answer(QJsonValue());
 }
 MethodAnswer ServerMethods::MobilStokara(const Args &a)
@@ -603,7 +783,7 @@ MethodAnswer ServerMethods::MobilStokNoAra(const Args &a)
     const QList<QVariantMap> all = m_repo.stock.stockObjects(t);
     return answer(all.isEmpty() ? QJsonValue() : QJsonValue(stockObject(all.first())));
 }
-MethodAnswer ServerMethods::SepetMobilVer(const Args &a) { return answer(basketObjects(m_repo.basket.basket(a.i32("carino")))); }
+MethodAnswer ServerMethods::SepetMobilVer(const Args &a) { return answer(basketObjects(m_repo.basket.basket(a.account("carino")))); }
 MethodAnswer ServerMethods::MailGonserCari(const Args &a)
 {
     return answer(m_repo.site.queueMail(a.str("idsi"), a.str("baslik"), mailBody(a, false)));
@@ -614,7 +794,18 @@ MethodAnswer ServerMethods::MailGonserCariNormal(const Args &a)
 }
 MethodAnswer ServerMethods::MobilCariBilgisiGetir(const Args &a)
 {
-    const QVariantMap info = m_repo.accounts.customerInfo(a.i32("sirano"), a.str("_idsi"));
+    const int carino = a.i32("sirano");
+    const QString idsi = a.str("_idsi");
+    if (carino > 0)
+        a.require(carino);
+    QVariantMap info = m_repo.accounts.customerInfo(carino, idsi);
+    // The user name and password of a computer's account go only to a
+    // caller that proved them on that computer.
+    const Caller *c = a.caller();
+    if (c && !(c->proven && carino <= 0 && c->computerId == idsi)) {
+        info.remove(QStringLiteral("SIFRE"));
+        info.remove(QStringLiteral("KULLANICIADI"));
+    }
     static const char *const fields[] = {"BILGISAYARID", "SEHIR", "FAX1", "SATICIMAIL", "SATICIADI", "CARIADI", "EMAIL",
                                          "VERGIDAIRESI", "YETKILI", "AltGrup", "TEL2", "SIFRE", "GSM", "TEL1", "ADRES2",
                                          "TLBORC", "TLALACAK", "ADRES1", "ULKE", "AnaGrup", "CARINO", "TLBAKIYE", "VERGINO",
@@ -669,6 +860,8 @@ MethodAnswer ServerMethods::MobilSiparisKaydet(const Args &a)
     // The mobile client sends its basket by its user's record number.
     Session s;
     s.Sirano = a.i32("idnosu");
+    if (!a.open())
+        a.requireOwner(m_repo.identity.userAccount(s.Sirano));
     const Table u = m_repo.identity.users();
     for (int r = 0; r < u->recordCount(); ++r)
         if (u->fieldByName(QStringLiteral("SIRANO"))->intAt(r) == s.Sirano)
@@ -677,12 +870,16 @@ MethodAnswer ServerMethods::MobilSiparisKaydet(const Args &a)
 }
 MethodAnswer ServerMethods::RaporAlinanSiparisler(const Args &a)
 {
-    return answer(table(m_repo.reports.ordersReport(a.session("bilgi"), a.dbl("tarih1"), a.dbl("tarih2"))));
+    const Session s = a.session("bilgi");
+    a.requireRepresentative();
+    return answer(table(m_repo.reports.ordersReport(s, a.dbl("tarih1"), a.dbl("tarih2"))));
 }
 MethodAnswer ServerMethods::RaporEnCokSatilanStoklar(const Args &a)
 {
-    return answer(table(m_repo.reports.bestSellers(a.session("bilgi"), a.dbl("tarih1"), a.dbl("tarih2"))));
+    const Session s = a.session("bilgi");
+    a.requireRepresentative();
+    return answer(table(m_repo.reports.bestSellers(s, a.dbl("tarih1"), a.dbl("tarih2"))));
 }
-MethodAnswer ServerMethods::CariDurumVer(const Args &a) { return answer(m_repo.accounts.accountState(a.i32("carino"))); }
+MethodAnswer ServerMethods::CariDurumVer(const Args &a) { return answer(m_repo.accounts.accountState(a.account("carino"))); }
 
 }  // namespace varo::orderserver

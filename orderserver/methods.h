@@ -7,6 +7,10 @@
 #include <QJsonObject>
 #include <QStringList>
 
+#include <chrono>
+#include <mutex>
+#include <unordered_map>
+
 namespace varo::orderserver {
 
 using varo::MethodAnswer;
@@ -32,6 +36,15 @@ public:
     QJsonObject call(const QString &method, const QJsonArray &params);
     // The same answer with a table result kept as its data set, for the wire.
     varo::MethodAnswer run(const QString &method, const QJsonArray &params);
+    // The same, acting only as `caller` may: every account a method names,
+    // as a number or in a session record, must be one the caller's user may
+    // act for, and the session record's user, type and account come from the
+    // server's records, not from the caller (RequestError otherwise). A
+    // caller that proved nothing acts for no account.
+    varo::MethodAnswer run(const QString &method, const QJsonArray &params, const Caller &caller);
+    // For the wire: the caller comes from the connection's handshake, checked
+    // on its first call and kept for the connection's life.
+    varo::MethodAnswer run(const QString &method, const QJsonArray &params, varo::Peer &peer);
 
     static QStringList methodNames();  // methods.def's, in its order
     static bool hasMethod(const QString &method);
@@ -44,6 +57,20 @@ public:
 
 private:
     friend struct Dispatch;
+    varo::MethodAnswer dispatch(const QString &method, const QJsonArray &params, const Caller *caller);
+    std::shared_ptr<const Caller> callerFor(const QJsonObject &login);
+
+    // Checked credentials, for a moment: the client opens a connection per
+    // call, and checking each against the database costs about a fifth of a
+    // small call. A changed password or a disabled user counts after at most
+    // kCallerTtl.
+    static constexpr std::chrono::seconds kCallerTtl{2};
+    struct KnownCaller {
+        std::shared_ptr<const Caller> caller;
+        std::chrono::steady_clock::time_point until;
+    };
+    std::mutex m_callersMutex;
+    std::unordered_map<std::string, KnownCaller> m_callers;
 
     // One handler per line of methods.def, named as the method. A line without
     // its handler fails the link, a handler without its line fails the build.

@@ -38,7 +38,7 @@ MethodServer::MethodServer(Handler handler, QThreadPool *pool, QObject *parent)
 }
 
 struct MethodServer::Core {
-    AnswerHandler handler;
+    PeerHandler handler;
     QThreadPool *pool = nullptr;
     std::atomic<qint64> maxFrame{kDefaultMaxFrame};
     std::atomic<int> idleMs{30000};
@@ -69,6 +69,12 @@ int defaultMaxConnections()
 }  // namespace
 
 MethodServer::MethodServer(AnswerHandler handler, QThreadPool *pool, QObject *parent)
+    : MethodServer(PeerHandler([h = std::move(handler)](const QString &m, const QJsonArray &p, Peer &) { return h(m, p); }), pool,
+                   parent)
+{
+}
+
+MethodServer::MethodServer(PeerHandler handler, QThreadPool *pool, QObject *parent)
     : QTcpServer(parent), m_core(std::make_shared<Core>())
 {
     m_core->handler = std::move(handler);
@@ -210,13 +216,15 @@ struct Conversation {
     // Handles are numbered from 0 in the order of the prepares on this
     // connection, so a client can send an execute right behind its prepare.
     std::vector<const MethodInfo *> prepared;
+    // Who the client says it is; the application decides what that is worth.
+    Peer peer;
 };
 
 enum class Next { Continue, Close };
 
 // Answers one request into `out`. The handler runs only for an execute.
 Next converse(Conversation &c, const std::optional<QJsonObject> &msg, const QString &error,
-              const MethodServer::AnswerHandler *handler, QByteArray &out)
+              const MethodServer::PeerHandler *handler, QByteArray &out)
 {
     if (!msg) {
         queue(out, errorReply(error));
@@ -237,6 +245,7 @@ Next converse(Conversation &c, const std::optional<QJsonObject> &msg, const QStr
         if (tableFrames)
             welcome.insert(QStringLiteral("tableFrames"), true);
         queue(out, welcome);
+        c.peer.login = msg->value(QStringLiteral("login")).toObject();
         c.greeted = true;
         return Next::Continue;
     }
@@ -272,7 +281,7 @@ Next converse(Conversation &c, const std::optional<QJsonObject> &msg, const QStr
         }
         MethodAnswer answer;
         try {
-            answer = (*handler)(m.name, values);
+            answer = (*handler)(m.name, values, c.peer);
         } catch (const std::exception &e) {
             queue(out, errorReply(QString::fromUtf8(e.what())));
             return Next::Continue;

@@ -23,6 +23,14 @@ struct MethodAnswer {
     std::unique_ptr<DataSet> table;  // when set, the result
 };
 
+// What a connection said about itself in its handshake (the "login" member:
+// computer identifier, user name, password), and what the application made of
+// it, worked out on the connection's first call and kept for its life.
+struct Peer {
+    QJsonObject login;
+    std::shared_ptr<const void> identity;
+};
+
 // Serves the method protocol: handshake, prepare, execute (see
 // docs/protocol.md). Sockets are read and written as they become ready on a
 // few I/O threads, so an idle or slow peer costs a descriptor and a few
@@ -47,9 +55,12 @@ class MethodServer : public QTcpServer {
 public:
     using Handler = std::function<QJsonObject(const QString &method, const QJsonArray &params)>;
     using AnswerHandler = std::function<MethodAnswer(const QString &method, const QJsonArray &params)>;
+    // Also sees who the connection is (see Peer).
+    using PeerHandler = std::function<MethodAnswer(const QString &method, const QJsonArray &params, Peer &peer)>;
 
     MethodServer(Handler handler, QThreadPool *pool, QObject *parent = nullptr);
     MethodServer(AnswerHandler handler, QThreadPool *pool, QObject *parent = nullptr);
+    MethodServer(PeerHandler handler, QThreadPool *pool, QObject *parent = nullptr);
     ~MethodServer() override;
 
     // Hide QTcpServer's: once listening, the I/O threads take new

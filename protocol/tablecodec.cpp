@@ -1,4 +1,6 @@
 #include "tablecodec.h"
+
+#include <cctype>
 #include "textmaker.h"
 
 #include <QJsonArray>
@@ -28,6 +30,44 @@
 #endif
 
 namespace varo {
+
+namespace {
+
+// The end of the JSON number starting at `q`, or null when there is none:
+// -? (0 | [1-9][0-9]*) (.[0-9]+)? ([eE][+-]?[0-9]+)?. The system's number
+// readers also take leading zeros, "1.", "+1", "inf" and "nan", none of
+// which is JSON.
+const char *jsonNumberEnd(const char *q, const char *end)
+{
+    auto digits = [&](const char *d) {
+        while (d < end && unsigned(*d - '0') < 10)
+            ++d;
+        return d;
+    };
+    if (q < end && *q == '-')
+        ++q;
+    if (q >= end || unsigned(*q - '0') >= 10)
+        return nullptr;
+    q = *q == '0' ? q + 1 : digits(q);
+    if (q < end && *q == '.') {
+        const char *f = digits(q + 1);
+        if (f == q + 1)
+            return nullptr;
+        q = f;
+    }
+    if (q < end && (*q == 'e' || *q == 'E')) {
+        ++q;
+        if (q < end && (*q == '+' || *q == '-'))
+            ++q;
+        const char *x = digits(q);
+        if (x == q)
+            return nullptr;
+        q = x;
+    }
+    return q;
+}
+
+}  // namespace
 
 // ---------------------------------------------------------------------------
 // Encoding
@@ -864,9 +904,12 @@ public:
     qint64 integer()
     {
         blanks();
+        const char *const e = jsonNumberEnd(p, m_end);
+        if (!e)
+            error("sayı bekleniyordu");
         qint64 v = 0;
-        auto r = std::from_chars(p, m_end, v);
-        if (r.ec == std::errc() && (r.ptr >= m_end || (*r.ptr != '.' && *r.ptr != 'e' && *r.ptr != 'E'))) {
+        auto r = std::from_chars(p, e, v);
+        if (r.ec == std::errc() && r.ptr == e) {
             p = r.ptr;
             return v;
         }
@@ -878,41 +921,44 @@ public:
     double real()
     {
         blanks();
+        const char *const stop = jsonNumberEnd(p, m_end);  // the number alone: what follows is the caller's
+        if (!stop)
+            error("sayı bekleniyordu");
         // Plain decimals with at most 15 significant digits and no exponent
         // are exact as mantissa / 10^k, which IEEE division rounds correctly;
         // everything else goes to the general parser.
         static constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11,
                                             1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
         const char *q = p;
-        const bool neg = q < m_end && *q == '-';
+        const bool neg = q < stop && *q == '-';
         q += neg;
         std::uint64_t m = 0;
         int digits = 0, frac = 0;
         const char *d0 = q;
-        while (q < m_end && unsigned(*q - '0') < 10) {
+        while (q < stop && unsigned(*q - '0') < 10) {
             m = m * 10 + unsigned(*q++ - '0');
             digits += (m != 0);
         }
         bool simple = q > d0;
-        if (simple && q < m_end && *q == '.') {
+        if (simple && q < stop && *q == '.') {
             const char *f0 = ++q;
-            while (q < m_end && unsigned(*q - '0') < 10) {
+            while (q < stop && unsigned(*q - '0') < 10) {
                 m = m * 10 + unsigned(*q++ - '0');
                 digits += (m != 0);
                 ++frac;
             }
             simple = q > f0;
         }
-        if (simple && digits <= 15 && frac <= 22 && (q >= m_end || (*q != 'e' && *q != 'E'))) {
+        if (simple && digits <= 15 && frac <= 22 && (q >= stop || (*q != 'e' && *q != 'E'))) {
             p = q;
             const double v = double(m) / kPow10[frac];
             return neg ? -v : v;
         }
         double v = 0;
         const char *s = p;
-        if (s < m_end && *s == '+')
+        if (s < stop && *s == '+')
             error("sayı bekleniyordu");
-        auto r = std::from_chars(s, m_end, v);
+        auto r = std::from_chars(s, stop, v);
         if (r.ec == std::errc::result_out_of_range)
             error("sayı sınır dışında");
         if (r.ec != std::errc() || !std::isfinite(v))
@@ -1703,7 +1749,27 @@ const char *skipJsonValue(const char *p, const char *end)
             while (q < end && *q != '"') {
                 if (static_cast<unsigned char>(*q) < 0x20)
                     fail("metinde denetim karakteri", q, begin);
-                q += (*q == '\\') ? 2 : 1;
+                if (*q != '\\') {
+                    ++q;
+                    continue;
+                }
+                // A skipped text is still checked: an escape JSON does not
+                // know makes the whole message wrong, as where it is read.
+                if (end - q < 2)
+                    fail("kapanmamış metin", q, begin);
+                const char e = q[1];
+                if (e == 'u') {
+                    if (end - q < 6)
+                        fail("geçersiz kaçış dizisi", q, begin);
+                    for (int i = 2; i < 6; ++i)
+                        if (!std::isxdigit(static_cast<unsigned char>(q[i])))
+                            fail("geçersiz kaçış dizisi", q, begin);
+                    q += 6;
+                } else if (e == '"' || e == '\\' || e == '/' || e == 'b' || e == 'f' || e == 'n' || e == 'r' || e == 't') {
+                    q += 2;
+                } else {
+                    fail("geçersiz kaçış dizisi", q, begin);
+                }
             }
             if (q >= end)
                 fail("kapanmamış metin", q, begin);
@@ -1721,11 +1787,10 @@ const char *skipJsonValue(const char *p, const char *end)
         if (c == 'n')
             return word("null", 4);
         if (c == '-' || (c >= '0' && c <= '9')) {
-            double v;
-            auto r = std::from_chars(q, end, v);
-            if (r.ec == std::errc::invalid_argument)
+            const char *e = jsonNumberEnd(q, end);
+            if (!e)
                 fail("geçersiz sayı", q, begin);
-            return r.ptr;
+            return e;
         }
         fail("geçersiz değer", q, begin);
     };

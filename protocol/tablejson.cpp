@@ -110,9 +110,21 @@ QJsonObject dataSetToJson(const DataSet &table)
 
 void dataSetFromJson(const QJsonObject &json, DataSet &into)
 {
-    const QJsonArray cols = json.value(QStringLiteral("columns")).toArray();
+    // The same shape the table decoder insists on: columns as an array of
+    // objects, values as arrays; anything else is not a table.
+    const QJsonValue colsValue = json.value(QStringLiteral("columns"));
+    if (!colsValue.isArray())
+        throw std::runtime_error("table without a column list");
+    const QJsonArray cols = colsValue.toArray();
+    auto array = [](const QJsonValue &v, const char *what) {
+        if (!v.isArray())
+            throw std::runtime_error(std::string("table ") + what + " is not an array");
+        return v.toArray();
+    };
     QList<FieldDef> defs;
     for (const QJsonValue &c : cols) {
+        if (!c.isObject())
+            throw std::runtime_error("table column is not an object");
         const QJsonObject o = c.toObject();
         const QString name = o.value(QStringLiteral("name")).toString();
         if (name.isEmpty())
@@ -123,12 +135,12 @@ void dataSetFromJson(const QJsonObject &json, DataSet &into)
     into.setFieldDefs(defs);
     std::size_t rows = 0;
     if (json.contains(QStringLiteral("data"))) {
-        const QJsonArray data = json.value(QStringLiteral("data")).toArray();
+        const QJsonArray data = array(json.value(QStringLiteral("data")), "data");
         if (data.size() != cols.size())
             throw std::runtime_error("table has a different number of columns and value arrays");
-        rows = data.isEmpty() ? 0 : std::size_t(data.at(0).toArray().size());
+        rows = data.isEmpty() ? 0 : std::size_t(array(data.at(0), "column").size());
         for (int c = 0; c < into.fieldCount(); ++c) {
-            const QJsonArray values = data.at(c).toArray();
+            const QJsonArray values = array(data.at(c), "column");
             if (std::size_t(values.size()) != rows)
                 throw std::runtime_error("table columns of different lengths");
             Field &f = *into.field(c);
@@ -137,12 +149,12 @@ void dataSetFromJson(const QJsonObject &json, DataSet &into)
                 store(f, f.column(), r, values.at(qsizetype(r)));
         }
     } else {
-        const QJsonArray data = json.value(QStringLiteral("rows")).toArray();
+        const QJsonArray data = json.contains(QStringLiteral("rows")) ? array(json.value(QStringLiteral("rows")), "rows") : QJsonArray();
         rows = std::size_t(data.size());
         for (int c = 0; c < into.fieldCount(); ++c)
             resize(*into.field(c), rows);
         for (std::size_t r = 0; r < rows; ++r) {
-            const QJsonArray row = data.at(qsizetype(r)).toArray();
+            const QJsonArray row = array(data.at(qsizetype(r)), "row");
             if (row.size() != cols.size())
                 throw std::runtime_error("table row of the wrong length");
             for (int c = 0; c < into.fieldCount(); ++c)

@@ -71,7 +71,17 @@ bool Connection::appendHandshake(QByteArray &out)
     out.append(QByteArray::number(kProtocolVersion));
     out.append(",\"context\":");
     appendJsonString(out, DatasnapContext);
-    out.append(",\"tableFrames\":true}");
+    out.append(",\"tableFrames\":true");
+    if (!loginComputer.isEmpty() || !loginUser.isEmpty() || !loginPassword.isEmpty()) {
+        out.append(",\"login\":{\"computer\":");
+        appendJsonString(out, loginComputer);
+        out.append(",\"user\":");
+        appendJsonString(out, loginUser);
+        out.append(",\"password\":");
+        appendJsonString(out, loginPassword);
+        out.append('}');
+    }
+    out.append('}');
     finishFrame(out, start);
     m_handshakeSent = true;
     return true;
@@ -117,6 +127,9 @@ std::unique_ptr<Connection> Connection::CloneConnection() const
     c->timeoutMs = timeoutMs;
     c->connectTimeoutMs = connectTimeoutMs;
     c->maxFrame = maxFrame;
+    c->loginComputer = loginComputer;
+    c->loginUser = loginUser;
+    c->loginPassword = loginPassword;
     return c;
 }
 

@@ -39,6 +39,12 @@ public:
     int timeoutMs = 30000;       // per call; a server that stops answering fails the call
     int connectTimeoutMs = 3000;
     qint64 maxFrame = kDefaultMaxFrame;  // largest reply accepted; above it the call fails
+    // Who is logging in (or logged in) on this computer. Sent with the
+    // handshake, so that the server lets the connection act for that user's
+    // accounts and tells it the account's password; servers that do not
+    // know the member ignore it. Copies carry them too. Nothing is sent
+    // while all three are empty.
+    QString loginComputer, loginUser, loginPassword;
 
     // TCP connect. The handshake leaves with the first request and its answer
     // is read just before that request's, so a call on a fresh connection

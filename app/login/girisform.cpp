@@ -293,11 +293,12 @@ void Tgirisform::Devamet(const QString &i)
     auto durum = std::make_shared<Durum>();
     const LoginCall call = m_call;
     const QString idsi = m_idsi;
-    shell::Async([durum, call, idsi, i] {
+    const QString adi = m_adi->text(), sifre = m_sifre->text();
+    shell::Async([durum, call, idsi, i, adi, sifre] {
         if (!call)
             return;
         try {
-            durum->dogrusonuc = call(idsi, i, durum->answer);
+            durum->dogrusonuc = call(idsi, i, adi, sifre, durum->answer);
         } catch (...) {
             durum->dogrusonuc = false;
         }

@@ -40,8 +40,10 @@ public:
     // Runs on a worker thread: asks the server for the account of `idsi`,
     // copies it into the session record (with the local identity fields and
     // the external address `disip`) and fills `out`. False when no
-    // connection, a server error or no account object.
-    using LoginCall = std::function<bool(const QString &idsi, const QString &disip, LoginAnswer &out)>;
+    // connection, a server error or no account object. `adi` and `sifre`
+    // are the typed name and password, the credentials the call logs in with.
+    using LoginCall = std::function<bool(const QString &idsi, const QString &disip, const QString &adi, const QString &sifre,
+                                         LoginAnswer &out)>;
     using MessageFn = std::function<void(const QString &text, MessageKind kind)>;
     using WarningFn = std::function<void(QWidget *parent, const QString &text)>;
 

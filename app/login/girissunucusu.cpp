@@ -9,10 +9,17 @@ namespace varo::login {
 
 Tgirisform::LoginCall sunucuGirisCagrisi(Connection &bagim, TSonucBilgisi &bilgim)
 {
-    return [&bagim, &bilgim](const QString &idsi, const QString &disip, LoginAnswer &out) {
+    return [&bagim, &bilgim](const QString &idsi, const QString &disip, const QString &adi, const QString &sifre, LoginAnswer &out) {
         // Nothing else touches the main connection or the session record
         // while the login waits for this call.
         bagim.HostName = Connection::portalHost();
+        // The typed credentials go with every connection from now on: the
+        // server answers the account's password only to a connection that
+        // knows it, and lets the program act only for the accounts of the
+        // user who logged in. A failed try is replaced by the next one.
+        bagim.loginComputer = idsi;
+        bagim.loginUser = adi;
+        bagim.loginPassword = sifre;
         auto kopya = bagim.CloneConnection();
         if (!BaglantiKur(*kopya, 0))
             return false;

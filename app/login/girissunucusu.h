@@ -15,7 +15,7 @@ class Connection;
 namespace varo::login {
 
 // The login call for Tgirisform (runs on a worker thread). Points `bagim` at
-// the order server's host, asks BuyukGetir on a copy of it, copies the whole
+// the order server's host and gives it the typed credentials, asks BuyukGetir on a copy of it, copies the whole
 // answer into `bilgim` and lays this computer's own identity fields over it.
 // False (and `bilgim` untouched) when the copy cannot be opened or the server
 // answers without an account object; server errors are thrown.

@@ -123,11 +123,11 @@ private:
         GirisAyarlari a;
         a.ayarDosyasi = iniPath();
         const Tgirisform::LoginCall call = sunucuGirisCagrisi(m_bagc, m_bilgi);
-        a.girisKontrol = [this, call](const QString &idsi, const QString &disip, LoginAnswer &out) {
+        a.girisKontrol = [this, call](const QString &idsi, const QString &disip, const QString &adi, const QString &sifre, LoginAnswer &out) {
             ++m_calls;
             if (m_duringCall)
                 m_duringCall();
-            return call(idsi, disip, out);
+            return call(idsi, disip, adi, sifre, out);
         };
         a.istekSunucusu = std::make_shared<SunucuIstekleri>(m_bagc);
         a.guncellemeAdresi = QUrl(QStringLiteral("http://127.0.0.1:%1/program/DVVaroOtomotivSetup.exe").arg(m_webPort));

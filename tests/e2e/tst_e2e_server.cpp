@@ -29,10 +29,15 @@ private:
     QString m_pg;        // this test's own database
     QString m_pgSource;  // the cluster's database it was made from
 
-    void configure(Connection &c) const
+    // The calls act as the type 2 user, who may act for every customer;
+    // the login as the dealer on its own computer.
+    void configure(Connection &c, const QString &computer = QStringLiteral("E2E-ADMIN")) const
     {
         c.HostName = QStringLiteral("127.0.0.1");
         c.Port = m_port;
+        c.loginComputer = computer;
+        c.loginUser = computer == QLatin1String("E2E-PC") ? QStringLiteral("BAYI") : QStringLiteral("YONETICI");
+        c.loginPassword = c.loginUser + QStringLiteral("123");
     }
     std::unique_ptr<TSonucBilgisi> session(int carino = 1, int type = 0) const
     {
@@ -44,10 +49,10 @@ private:
         return s;
     }
     template <class F>
-    auto withClient(F &&f)
+    auto withClient(F &&f, const QString &computer = QStringLiteral("E2E-ADMIN"))
     {
         Connection c;
-        configure(c);
+        configure(c, computer);
         c.Open();
         TServerMethods1Client client(c);
         return f(client);
@@ -75,6 +80,7 @@ private slots:
             if (db.isEmpty())
                 seedDatabase(db, SeedOptions{2000, 20, 60});
             Repository(db).identity.registerComputer(QStringLiteral("E2E-PC"), QStringLiteral("BAYI"));
+            Repository(db).identity.registerComputer(QStringLiteral("E2E-ADMIN"), QStringLiteral("YONETICI"));
         }
         QString error;
         m_port = testsupport::startServer(m_server, QStringLiteral(VARO_ORDERSERVER_BIN),
@@ -105,7 +111,55 @@ private slots:
             TSonucBilgisi *unknown = c.BuyukGetir(QStringLiteral("NO-SUCH-PC"));
             QVERIFY(unknown);
             QVERIFY(!unknown->Varmi());
-        });
+        }, QStringLiteral("E2E-PC"));
+    }
+
+    // On the wire: a connection without credentials, or with someone else's,
+    // learns no password and acts for no account; the dealer for its own.
+    void strictByDefault()
+    {
+        Connection anonymous;
+        configure(anonymous);
+        anonymous.loginComputer = anonymous.loginUser = anonymous.loginPassword = QString();
+        anonymous.Open();
+        TServerMethods1Client client(anonymous);
+        TSonucBilgisi *known = client.BuyukGetir(QStringLiteral("E2E-PC"));
+        QVERIFY(known && known->Varmi());
+        QCOMPARE(known->SIFRE(), QString());
+        QVERIFY_THROWS_EXCEPTION(ServerError, client.SepetVer(1));
+        // The connection stays usable after a refusal.
+        QCOMPARE(client.EchoString(QStringLiteral("x")), QStringLiteral("x"));
+        withClient([&](TServerMethods1Client &c) {
+            QVERIFY(c.SepetVer(1));
+            QVERIFY_THROWS_EXCEPTION(ServerError, c.SepetVer(3));
+            QVERIFY_THROWS_EXCEPTION(ServerError, c.SepetHepsiniSil(session(3)));
+        }, QStringLiteral("E2E-PC"));
+    }
+
+    // --compat: the open behaviour for clients that send no credentials.
+    void compatIsOpen()
+    {
+        QFETCH_GLOBAL(QString, postgres);
+        if (!postgres.isEmpty())
+            QSKIP("the mode does not depend on the engine");
+        QProcess server;
+        QString error;
+        const QString port = testsupport::startServer(server, QStringLiteral(VARO_ORDERSERVER_BIN),
+                                                      {QStringLiteral("--db"), m_dir.filePath(QStringLiteral("e2e-sqlite.db")),
+                                                       QStringLiteral("--compat")}, &error);
+        QVERIFY2(!port.isEmpty(), qPrintable(error));
+        QVERIFY(QString::fromUtf8(server.readAllStandardError()).contains(QStringLiteral("NOT authenticated")));
+        {
+            Connection c;
+            c.HostName = QStringLiteral("127.0.0.1");
+            c.Port = port;
+            c.Open();
+            TServerMethods1Client client(c);
+            QCOMPARE(client.BuyukGetir(QStringLiteral("E2E-PC"))->SIFRE(), QStringLiteral("BAYI123"));
+            QVERIFY(client.SepetVer(3));
+        }
+        server.terminate();
+        QVERIFY(server.waitForFinished(20000));
     }
 
     void stockSearchAndPicture_data()

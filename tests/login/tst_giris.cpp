@@ -83,7 +83,7 @@ GirisAyarlari TstGiris::ayarlar(const LoginAnswer &a)
     LoginSettings(ini).write({QStringLiteral("ALI"), QStringLiteral("ZZ"), true});
     GirisAyarlari s;
     s.ayarDosyasi = ini;
-    s.girisKontrol = [a](const QString &idsi, const QString &, LoginAnswer &out) {
+    s.girisKontrol = [a](const QString &idsi, const QString &, const QString &, const QString &, LoginAnswer &out) {
         out = a;
         return idsi == QLatin1String("DISK0001");
     };

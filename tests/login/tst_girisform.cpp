@@ -79,7 +79,7 @@ void TstGirisForm::emptyFieldEnter()
     QStringList warnings;
     int calls = 0;
     f.setUyariKutusu([&](QWidget *, const QString &t) { warnings << t; });
-    f.setGirisKontrol([&](const QString &, const QString &, LoginAnswer &) { ++calls; return false; });
+    f.setGirisKontrol([&](const QString &, const QString &, const QString &, const QString &, LoginAnswer &) { ++calls; return false; });
     f.show();
     QVERIFY(QTest::qWaitForWindowExposed(&f));
     auto *adi = f.findChild<QLineEdit *>(QStringLiteral("adi"));
@@ -140,7 +140,7 @@ void TstGirisForm::enterDuringLoginStartsNothing()
     Tgirisform f(nullptr, ini());
     std::atomic<int> calls{0};
     QSemaphore release;
-    f.setGirisKontrol([&](const QString &idsi, const QString &disip, LoginAnswer &a) {
+    f.setGirisKontrol([&](const QString &idsi, const QString &disip, const QString &adi, const QString &sifre, LoginAnswer &a) {
         ++calls;
         release.acquire();
         a.Version = 5;
@@ -148,7 +148,10 @@ void TstGirisForm::enterDuringLoginStartsNothing()
         a.ADI = QStringLiteral("ALI");
         a.SIFRE = QStringLiteral("ZZ");
         a.AKTIF = 1;
-        return idsi == QLatin1String("TESTDISK01") && disip == QLatin1String("127.0.0.1");
+        // The typed credentials travel with the call: the server tells the
+        // password only to a connection that knows it.
+        return idsi == QLatin1String("TESTDISK01") && disip == QLatin1String("127.0.0.1") && adi == QLatin1String("ALI")
+            && sifre == QLatin1String("ZZ");
     });
     QStringList messages;
     f.setMesajKutusu([&](const QString &t, MessageKind) { messages << t; });
@@ -180,7 +183,7 @@ void TstGirisForm::enterDuringLoginStartsNothing()
 void TstGirisForm::failedTryReenablesButton()
 {
     Tgirisform f(nullptr, ini());
-    f.setGirisKontrol([](const QString &, const QString &, LoginAnswer &) { return false; });
+    f.setGirisKontrol([](const QString &, const QString &, const QString &, const QString &, LoginAnswer &) { return false; });
     QStringList messages;
     f.setMesajKutusu([&](const QString &t, MessageKind k) { messages << t; QCOMPARE(k, MessageKind::Hata); });
     f.show();

@@ -279,6 +279,13 @@ void tst_TableCodec::badTables_data()
     QTest::newRow("raw control character") << QByteArray("{\"columns\":[{\"name\":\"A\",\"type\":6}],\"data\":[[\"a\x01\"]]}");
     QTest::newRow("bad escape") << QByteArray(R"({"columns":[{"name":"A","type":6}],"data":[["\q"]]})");
     QTest::newRow("short unicode escape") << QByteArray(R"({"columns":[{"name":"A","type":6}],"data":[["\u12"]]})");
+    // Found by the fuzzer: a member the reader skips is still JSON, and
+    // numbers are JSON's.
+    QTest::newRow("leading zero in a type code") << QByteArray(R"({"columns":[{"name":"A","type":06}],"data":[["a"]]})");
+    QTest::newRow("leading zero in a value") << QByteArray(R"({"columns":[{"name":"A","type":3}],"data":[[01.5]]})");
+    QTest::newRow("minus infinity in a skipped member") << QByteArray(R"({"x":-inf,"columns":[{"name":"A","type":6}],"data":[["a"]]})");
+    QTest::newRow("bad escape in a skipped member") << QByteArray(R"({"columns":[{"name":"A","type":6}],"x":["\u0K"],"data":[["a"]]})");
+    QTest::newRow("unknown escape in a skipped member") << QByteArray(R"({"x":"\q","columns":[{"name":"A","type":6}],"data":[["a"]]})");
     QTest::newRow("number out of range") << QByteArray(R"({"columns":[{"name":"A","type":3}],"data":[[1e999]]})");
     QTest::newRow("integer out of range") << QByteArray(R"({"columns":[{"name":"A","type":2}],"data":[[1e30]]})");
     QTest::newRow("spelled infinity") << QByteArray(R"({"columns":[{"name":"A","type":3}],"data":[[-inf]]})");
@@ -318,6 +325,14 @@ void tst_TableCodec::skipValue_data()
     QTest::newRow("too deep") << QByteArray(300, '[') + QByteArray(300, ']') << -1;
     QTest::newRow("deep but allowed") << QByteArray(200, '[') + QByteArray(200, ']') << 400;
     QTest::newRow("nothing") << QByteArray("   ") << -1;
+    QTest::newRow("number with exponent") << QByteArray("-0.5E+3]") << 7;
+    QTest::newRow("leading zero") << QByteArray("[09]") << -1;
+    QTest::newRow("minus infinity") << QByteArray("-inf") << -1;
+    QTest::newRow("fraction without digits") << QByteArray("1.") << -1;
+    QTest::newRow("string with unicode escape") << QByteArray(R"("\u00e7\n" ,)") << 10;
+    QTest::newRow("string with bad unicode escape") << QByteArray(R"("\u00g7")") << -1;
+    QTest::newRow("string with unknown escape") << QByteArray(R"("\x41")") << -1;
+    QTest::newRow("string ending in a backslash") << QByteArray(R"("ab\)") << -1;
 }
 
 void tst_TableCodec::skipValue()

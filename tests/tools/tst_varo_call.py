@@ -41,8 +41,10 @@ class VaroCall(unittest.TestCase):
         cls.server.wait(20)
         cls.dir.cleanup()
 
-    def call(self, *args, port=None):
-        p = subprocess.run([CALL, "--host", "127.0.0.1", "--port", port or self.port, *args],
+    LOGIN = ["--computer-id", "CALL-PC", "--user", "BAYI", "--password", "BAYI123"]
+
+    def call(self, *args, port=None, login=True):
+        p = subprocess.run([CALL, "--host", "127.0.0.1", "--port", port or self.port, *(self.LOGIN if login else []), *args],
                            capture_output=True, timeout=60)
         return p.returncode, p.stdout, p.stderr.decode("utf-8", "replace")
 
@@ -61,7 +63,7 @@ class VaroCall(unittest.TestCase):
              and all(len(col) == len(a["result"]["data"][0]) > 0 for col in a["result"]["data"])),
             ("object", ["BuyukGetir", "CALL-PC"],
              lambda a: a["result"]["type"] == "baglantiu.TSonucBilgisi"
-             and a["result"]["fields"]["FADI"] == "BAYI"),
+             and a["result"]["fields"]["FADI"] == "BAYI" and a["result"]["fields"]["FSIFRE"] == "BAYI123"),
             ("object with a null object argument", ["MobilStokNoAra", "5", "null"],
              lambda a: a["result"]["type"].endswith(".TMobilStok")),
             ("list with out values", ["MobilStokaraAdimli", "FREN", "null", "0", "10", "0", "2"],
@@ -107,6 +109,19 @@ class VaroCall(unittest.TestCase):
                 rc, _, err = self.call(*args)
                 self.assertEqual(rc, code, err)
                 self.assertIn(words, err)
+        # without the login options the server acts for no account and keeps the password
+        with self.subTest("no login, an account named"):
+            rc, _, err = self.call("SepetVer", "1", login=False)
+            self.assertEqual(rc, 1, err)
+            self.assertIn("girişi gerekli", err)
+        with self.subTest("no login, the login call"):
+            rc, out, err = self.call("BuyukGetir", "CALL-PC", login=False)
+            self.assertEqual(rc, 0, err)
+            self.assertEqual(json.loads(out)["result"]["fields"]["FSIFRE"], "")
+        with self.subTest("another dealer's account"):
+            rc, _, err = self.call("SepetVer", "3")
+            self.assertEqual(rc, 1, err)
+            self.assertIn("yetkiniz yok", err)
         with self.subTest("nothing listening"):
             rc, _, err = self.call("EchoString", "a", port="1")
             self.assertNotEqual(rc, 0)

@@ -15,7 +15,11 @@
 
 namespace {
 
-const char *const kUsage = R"(usage: varo-call [--host H] [--port P] [--stream-out FILE] METHOD [ARG...]
+const char *const kUsage = R"(usage: varo-call [--host H] [--port P] [--stream-out FILE]
+                 [--computer-id ID --user NAME --password PASSWORD] METHOD [ARG...]
+The login options act as that user on that registered computer; without them
+a strict server lets the call act for no account (VARO_CALL_COMPUTER_ID,
+VARO_CALL_USER, VARO_CALL_PASSWORD serve as well).
 Arguments are given in parameter order, out parameters skipped. Text as it
 is, numbers as numbers, objects as JSON ({"type": "baglantiu.TSonucBilgisi",
 "fields": {...}}) or "null". A stream result is written to FILE, or to
@@ -37,6 +41,9 @@ int main(int argc, char **argv)
     varo::Connection conn;
     conn.HostName = varo::Connection::portalHost();
     conn.Port = varo::Connection::portalPort();
+    conn.loginComputer = qEnvironmentVariable("VARO_CALL_COMPUTER_ID");
+    conn.loginUser = qEnvironmentVariable("VARO_CALL_USER");
+    conn.loginPassword = qEnvironmentVariable("VARO_CALL_PASSWORD");
     QString streamOut;
     while (!args.isEmpty() && args.first().startsWith(QLatin1String("--"))) {
         const QString opt = args.takeFirst();
@@ -53,6 +60,12 @@ int main(int argc, char **argv)
             conn.Port = value;
         else if (opt == QLatin1String("--stream-out"))
             streamOut = value;
+        else if (opt == QLatin1String("--computer-id"))
+            conn.loginComputer = value;
+        else if (opt == QLatin1String("--user"))
+            conn.loginUser = value;
+        else if (opt == QLatin1String("--password"))
+            conn.loginPassword = value;
         else
             return fail(QStringLiteral("unknown option %1").arg(opt), 2);
     }
