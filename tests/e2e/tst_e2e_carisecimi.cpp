@@ -51,7 +51,9 @@ private slots:
             orderserver::seedDatabase(db, orderserver::SeedOptions{300, 24, 120});
         }
         QString error;
-        m_port = testsupport::startServer(m_server, QStringLiteral(VARO_ORDERSERVER_BIN), {"--db", m_file}, &error);
+        // The server runs open (--compat): these calls are about what the windows read and
+        // change; who may act for whom is tested in tst_orderserver_access and tst_e2e_server.
+        m_port = testsupport::startServer(m_server, QStringLiteral(VARO_ORDERSERVER_BIN), {"--db", m_file, "--compat"}, &error);
         QVERIFY2(!m_port.isEmpty(), qPrintable(error));
     }
     void cleanupTestCase()

@@ -124,8 +124,10 @@ private slots:
                 seedDatabase(db, SeedOptions{2000, 20, 60});
         }
         QString error;
+        // The server runs open (--compat): these calls are about what the windows read and
+        // change; who may act for whom is tested in tst_orderserver_access and tst_e2e_server.
         m_port = testsupport::startServer(m_server, QStringLiteral(VARO_ORDERSERVER_BIN),
-                                          pg.isEmpty() ? QStringList{"--db", file} : QStringList{"--postgres", pg}, &error);
+                                          (pg.isEmpty() ? QStringList{"--db", file} : QStringList{"--postgres", pg}) << "--compat", &error);
         QVERIFY2(!m_port.isEmpty(), qPrintable(error));
         bosalt();
     }

@@ -193,6 +193,8 @@ private slots:
     {
         const int carino = 3;
         withClient([&](TServerMethods1Client &c) { c.SepetHepsiniSil(session(carino)); });
+        // For a user who acts for every customer the count is of customers with a basket.
+        const int sepetli = withClient([&](TServerMethods1Client &c) { return c.SepetSayisi(session(carino)); });
         for (int st : {21, 22, 23})
             QCOMPARE(withClient([&](TServerMethods1Client &c) {
                          return c.SepetEkle(session(carino), carino, st, QStringLiteral("B"), QStringLiteral("X"), 2, 18, 100, 10, 1, 0);
@@ -209,7 +211,7 @@ private slots:
                      return c.SepetGuncelle(session(carino), carino, 0, {}, {}, 4, 18, 100, 10, 1, line);
                  }), 1);
         withClient([&](TServerMethods1Client &c) { c.SepetSecimGuncelle(line, 0); });
-        QCOMPARE(withClient([&](TServerMethods1Client &c) { return c.SepetSayisi(session(carino)); }), 3);
+        QCOMPARE(withClient([&](TServerMethods1Client &c) { return c.SepetSayisi(session(carino)); }), sepetli + 1);
         withClient([&](TServerMethods1Client &c) {
             DataSet *t = c.TeslimVer();
             QVERIFY(t->recordCount() > 0);

@@ -131,8 +131,10 @@ private slots:
                 seedDatabase(db, SeedOptions{500, 24, 120});
         }
         QString error;
+        // The server runs open (--compat): these calls are about what the windows read and
+        // change; who may act for whom is tested in tst_orderserver_access and tst_e2e_server.
         m_port = testsupport::startServer(m_server, QStringLiteral(VARO_ORDERSERVER_BIN),
-                                          m_pg.isEmpty() ? QStringList{"--db", m_file} : QStringList{"--postgres", m_pg}, &error);
+                                          (m_pg.isEmpty() ? QStringList{"--db", m_file} : QStringList{"--postgres", m_pg}) << "--compat", &error);
         QVERIFY2(!m_port.isEmpty(), qPrintable(error));
     }
 

@@ -108,9 +108,11 @@ private slots:
                 orderserver::seedDatabase(db, orderserver::SeedOptions{500, 10, 60});
         }
         QString error;
+        // The server runs open (--compat): these calls are about what the windows read and
+        // change; who may act for whom is tested in tst_orderserver_access and tst_e2e_server.
         const QString port = testsupport::startServer(
             m_server, QStringLiteral(VARO_ORDERSERVER_BIN),
-            pg.isEmpty() ? QStringList{"--db", file} : QStringList{"--postgres", pg}, &error);
+            (pg.isEmpty() ? QStringList{"--db", file} : QStringList{"--postgres", pg}) << "--compat", &error);
         QVERIFY2(!port.isEmpty(), qPrintable(error));
         m_bagc.HostName = QStringLiteral("127.0.0.1");
         m_bagc.Port = port;

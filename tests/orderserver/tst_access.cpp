@@ -217,7 +217,7 @@ private slots:
         const int before = number("SELECT COUNT(*) FROM sepet WHERE carino = 9");
         QCOMPARE(m_methods->call("SepetEkle", {session(9, 1), 9, 3, "", "", 1, 18, 10, 0, 0, 0}).value("result").toInt(), 1);
         QCOMPARE(number("SELECT COUNT(*) FROM sepet WHERE carino = 9"), before + 1);
-        QCOMPARE(m_methods->run("SepetSayisi", {session(9, 1)}, c).result.toInt(), before + 1);
+        QCOMPARE(m_methods->run("SepetVer", {9}, c).table->recordCount(), before + 1);
     }
 
     // The type and prices come from the server's records: a dealer claiming
