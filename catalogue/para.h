@@ -1,13 +1,13 @@
 #pragma once
 
+#include "protocol/numberformat.h"
+
 #include <QString>
 #include <optional>
 
 namespace varo::katalog {
 
-// Two-decimal rounding used for every money figure of the basket: halves go
-// away from zero, on the decimal form of the number (2.675 -> 2.68).
-double IkiHaneyeYuvarla(double x);
+using varo::IkiHaneyeYuvarla;
 
 // Cost texts look like "12.50 $", "8.00 €" or "3.10 TL": a point as decimal
 // mark and a currency mark. The cost is VAT-inclusive at 18 per cent; the

@@ -3,6 +3,8 @@
 // checked without any: order and balance totals, the statement's running
 // balance, the kind of a statement movement and the net price of a re-price.
 
+#include "protocol/numberformat.h"
+
 #include <QString>
 
 namespace varo {
@@ -11,9 +13,7 @@ class DataSet;
 
 namespace varo::gecmis {
 
-// Two-decimal rounding of the money figures: halves away from zero, on the
-// decimal form of the number (2.675 -> 2.68).
-double IkiHaneyeYuvarla(double x);
+using varo::IkiHaneyeYuvarla;
 
 // "#,###,##0.00" in the Turkish locale.
 QString paraYazisi(double x);

@@ -183,4 +183,21 @@ QString formatFloat(const QString &picture, double value, const QLocale &locale)
     return out;
 }
 
+double IkiHaneyeYuvarla(double x)
+{
+    const QLocale &loc = turkishLocale();
+    QString s = formatFloat(QStringLiteral("#,###,##.00"), x, loc);
+    s.remove(loc.groupSeparator());
+    // Below 1 the picture leaves out the leading zero (",50"); the locale
+    // reader wants a digit in front.
+    const QString dec = loc.decimalPoint();
+    if (s.startsWith(dec))
+        s.prepend(QLatin1Char('0'));
+    else if (s.startsWith(QLatin1Char('-') + dec))
+        s.insert(1, QLatin1Char('0'));
+    bool ok = false;
+    const double v = loc.toDouble(s, &ok);
+    return ok ? v : roundHalfAwayFromZero(x, 2);
+}
+
 }  // namespace varo

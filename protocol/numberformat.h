@@ -20,4 +20,9 @@ const QLocale &turkishLocale();
 // Decimal rounding half away from zero, done on the 15-digit decimal form.
 double roundHalfAwayFromZero(double value, int decimals);
 
+// Two-decimal rounding of every money figure the client computes: formatted
+// with "#,###,##.00", the thousands separators removed and read back, so
+// halves go away from zero on the decimal form (2.675 -> 2.68).
+double IkiHaneyeYuvarla(double x);
+
 }  // namespace varo
