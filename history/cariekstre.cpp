@@ -18,6 +18,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace varo::gecmis {
 
@@ -314,8 +315,10 @@ CariEkstre::CariEkstre(const CariEkstreYeri &yer, const GecmisSunucusu &sunucu, 
 
 void CariEkstre::sccariekstreShow()
 {
-    if (m_suruyor)
+    if (m_suruyor) {
+        m_yeniden = true;
         return;
+    }
     m_suruyor = true;
     if (m_yer.gifekstre)
         m_yer.gifekstre->show();
@@ -368,6 +371,8 @@ void CariEkstre::sccariekstreShow()
         if (kalan)
             shell::GenelHataGoster(kalan);
         emit yuklendi(d->hata);
+        if (std::exchange(m_yeniden, false))
+            sccariekstreShow();
     }, this);
 }
 

@@ -94,6 +94,9 @@ private:
     Connection *m_bagc;
     const TSonucBilgisi *m_oturum;
     bool m_suruyor = false;
+    // Asked again while a load ran (another customer was chosen): once it
+    // ends, the rows it brought are of the old customer, so load once more.
+    bool m_yeniden = false;
 };
 
 }  // namespace varo::gecmis

@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace varo::gecmis {
 
@@ -199,8 +200,10 @@ OncekiSiparisler::OncekiSiparisler(const OncekiSiparislerYeri &yer, const Gecmis
 
 void OncekiSiparisler::soncekiShow()
 {
-    if (m_suruyor)
+    if (m_suruyor) {
+        m_yeniden = true;
         return;
+    }
     m_suruyor = true;
     if (m_yer.gifoncekiler)
         m_yer.gifoncekiler->show();
@@ -249,6 +252,8 @@ void OncekiSiparisler::soncekiShow()
         if (d->hata)
             shell::Bildir(kBaglantiKurulamiyor, shell::mtError);
         emit yuklendi(d->hata);
+        if (std::exchange(m_yeniden, false))
+            soncekiShow();
     }, this);
 }
 
