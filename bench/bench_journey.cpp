@@ -255,11 +255,16 @@ public:
     Sunucu sunucu;
     std::unique_ptr<TForm1> pencere;
     QStringList mesajlar;  // notices the program would have shown
+    // The opening adverts come up once after each login, whenever the
+    // start-up task ends: closed as a dealer closes them, with "Kapat".
+    ModalSurucu reklamlar;
 
     bool hazirla()
     {
         if (!sunucu.baslat())
             return false;
+        reklamlar.eylemler.insert(QStringLiteral("acilisreklam"),
+                                  [](QWidget *w) { cocuk<QPushButton>(w, "Button1xxx")->click(); });
         qputenv("VARO_SERVER_HOST", "127.0.0.1");
         qputenv("VARO_SERVER_PORT", sunucu.port.toUtf8());
         // Message boxes are noted, not shown: a modal box would stop the round.
@@ -303,10 +308,10 @@ public:
     {
         if (!pencere)
             return;
-        // The start-up task may still be on the pool, waiting for the UI
-        // thread to show a step; let it end first.
-        bekle([] { return varo::shell::ortakHavuz()->activeThreadCount() == 0; });
-        QCoreApplication::processEvents();
+        // Background calls (the start-up task, an advert's load) use the
+        // window and its connection: the window goes only after they end.
+        if (!varo::shell::ArkaplanBitsin(30000))
+            qFatal("bench_journey: background calls still running after 30 s");
         pencere.reset();
     }
 
@@ -316,11 +321,13 @@ public:
     template <class F>
     auto cagir(F &&f)
     {
-        varo::Connection c;
-        c.HostName = QStringLiteral("127.0.0.1");
-        c.Port = sunucu.port;
-        c.Open();
-        TServerMethods1Client client(c);
+        // A copy of the window's connection carries the login, as the
+        // program's own copies do (the server is strict).
+        if (!pencere)
+            qFatal("bench_journey: a bare call needs a logged-in window");
+        std::unique_ptr<varo::Connection> c = pencere->bagc.CloneConnection();
+        c->Open();
+        TServerMethods1Client client(*c);
         return f(client);
     }
 

@@ -1,6 +1,7 @@
 #include "shell/arkaplan.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QMutex>
 #include <QThread>
@@ -12,6 +13,8 @@ namespace varo::shell {
 namespace {
 QMutex g_lock;
 HataGosterici g_gosterici;
+// Set only on the UI thread, and read there, while ArkaplanBitsin drains.
+bool g_kapaniyor = false;
 } // namespace
 
 QThreadPool *ortakHavuz()
@@ -54,7 +57,7 @@ void Gorev::Await(std::function<void()> tamamlama, QObject *baglam)
         QMetaObject::invokeMethod(
             alici,
             [tamamlama = std::move(tamamlama), hata, hedef]() mutable {
-                if (!hedef)
+                if (!hedef || g_kapaniyor)
                     return;
                 if (tamamlama)
                     tamamlama();
@@ -64,6 +67,29 @@ void Gorev::Await(std::function<void()> tamamlama, QObject *baglam)
             },
             Qt::QueuedConnection);
     });
+}
+
+bool ArkaplanBitsin(int enCokMs)
+{
+    g_kapaniyor = true;
+    QElapsedTimer t;
+    t.start();
+    bool bitti = false;
+    for (;;) {
+        // A body may be waiting on ArayuzdeCalistir: the UI thread keeps serving it.
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        if (ortakHavuz()->activeThreadCount() == 0) {
+            bitti = true;
+            break;
+        }
+        if (t.elapsed() >= enCokMs)
+            break;
+        QThread::msleep(1);
+    }
+    // The last bodies posted their completions before they ended.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    g_kapaniyor = false;
+    return bitti;
 }
 
 void ArayuzdeCalistir(const std::function<void()> &is)

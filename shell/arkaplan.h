@@ -34,6 +34,13 @@ private:
 
 inline Gorev Async(std::function<void()> govde) { return Gorev(std::move(govde)); }
 
+// Called on the UI thread before the window the bodies work on goes away:
+// waits up to `enCokMs` for every running body to end, running meanwhile what
+// they need of the UI thread, and drops their completions (the window they
+// would fill is closing). Completions of later tasks run again afterwards.
+// False when a body is still running at the deadline.
+bool ArkaplanBitsin(int enCokMs);
+
 // Runs `is` on the UI thread and waits for it; runs it directly when already
 // there. An exception thrown by `is` comes back to the caller.
 void ArayuzdeCalistir(const std::function<void()> &is);

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPixmap>
 #include <QLabel>
@@ -18,6 +19,7 @@
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <atomic>
 #include <stdexcept>
 
 using namespace varo;
@@ -59,6 +61,7 @@ private slots:
     void arkaplanSirasi();
     void arkaplanHatasi();
     void arayuzdeCalistirHatasi();
+    void arkaplanBitsin();
 
     void urlKodla();
     void chromeYolu();
@@ -486,6 +489,36 @@ void TstShell::arayuzdeCalistirHatasi()
     }).Await([&] { bitti = true; });
     QTRY_VERIFY(bitti);
     QCOMPARE(yakalanan, QStringLiteral("arayüz hatası"));
+}
+
+// The window goes after the bodies that use it: a body waiting on the UI
+// thread still gets it, its completion (for the closing window) is dropped,
+// and a deadline is reported instead of waited through.
+void TstShell::arkaplanBitsin()
+{
+    std::atomic<bool> bitti = false, birak = false;
+    bool tamamlandi = false, arayuzIsi = false;
+    Async([&] {
+        QThread::msleep(50);
+        ArayuzdeCalistir([&] { arayuzIsi = true; });
+        bitti = true;
+    }).Await([&] { tamamlandi = true; });
+    QVERIFY(ArkaplanBitsin(10000));
+    QVERIFY(bitti);
+    QVERIFY(arayuzIsi);
+    QVERIFY(!tamamlandi);
+
+    Async([&] {
+        while (!birak)
+            QThread::msleep(1);
+    }).Await([&] { tamamlandi = true; });
+    QElapsedTimer t;
+    t.start();
+    QVERIFY(!ArkaplanBitsin(100));
+    QVERIFY(t.elapsed() < 5000);
+    birak = true;
+    // After the drain, completions are delivered again.
+    QTRY_VERIFY(tamamlandi);
 }
 
 void TstShell::urlKodla()
