@@ -7,12 +7,14 @@
 #include "grid/gridview.h"
 #include "grid/imagelist.h"
 #include "grid/xlsxexport.h"
+#include "history/izgaraortak.h"
 #include "history/siparisdip.h"
 #include "protocol/dataset.h"
 #include "protocol/numberformat.h"
 #include "server/connection.h"
 
 #include <QDoubleSpinBox>
+#include <tuple>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -83,14 +85,7 @@ QList<GridColumn> bakiyeKolonlari(bool tumSiparisler)
 
 void bakiyeIzgarasi(GridView *g)
 {
-    g->setReadOnly(true);
-    g->setRowSelect(true);
-    g->setIncrementalSearch(true);
-    g->setHeaderFilters(true);
-    g->setQuickCustomization(true);
-    g->setFooterVisible(true);
-    g->setDataRowHeight(40);
-    g->setHeaderHeight(40);
+    izgaraAyarla(g, 40);
     g->setSummaries({{QStringLiteral("VERILISTARIHI"), SummaryKind::Count},
                      {QStringLiteral("MIKTAR"), SummaryKind::Sum},
                      {QStringLiteral("KALAN"), SummaryKind::Sum}});
@@ -121,23 +116,6 @@ QString genelSayi(double v)
     return turkishLocale().toString(v, 'g', 15);
 }
 
-QLabel *deger(const char *ad, QWidget *parent)
-{
-    auto *l = new QLabel(parent);
-    l->setObjectName(QLatin1String(ad));
-    return l;
-}
-
-void disaAktar(QWidget *sahip, const GridView &g)
-{
-    const QString dosya = chooseSpreadsheetFile(sahip);
-    if (dosya.isEmpty())
-        return;
-    const ExportResult r = exportGridToXlsx(g, dosya);
-    if (!r.ok)
-        shell::Bildir(r.error, shell::mtError);
-}
-
 }  // namespace
 
 // ---- quantity dialog ----
@@ -153,15 +131,15 @@ Tbakiyedegistir::Tbakiyedegistir(QWidget *parent) : QDialog(parent)
         g->addWidget(new QLabel(QString::fromUtf8(baslik), this), r, 0);
         g->addWidget(w, r++, 1);
     };
-    satir("Barkod:", barkod = deger("barkod", this));
-    satir("Açıklama:", adi = deger("adi", this));
-    satir("Finish Kod:", finishkod = deger("finishkod", this));
-    satir("Marka:", marka = deger("marka", this));
-    satir("Model:", model = deger("model", this));
-    satir("Alınan sipariş:", alinansiparis = deger("alinansiparis", this));
-    satir("Teslim Edilen:", teslimedilen = deger("teslimedilen", this));
-    satir("Elimizde:", elimizde = deger("elimizde", this));
-    satir("Eski bakiye:", eskibakiye = deger("eskibakiye", this));
+    satir("Barkod:", barkod = degerEtiketi("barkod", this));
+    satir("Açıklama:", adi = degerEtiketi("adi", this));
+    satir("Finish Kod:", finishkod = degerEtiketi("finishkod", this));
+    satir("Marka:", marka = degerEtiketi("marka", this));
+    satir("Model:", model = degerEtiketi("model", this));
+    satir("Alınan sipariş:", alinansiparis = degerEtiketi("alinansiparis", this));
+    satir("Teslim Edilen:", teslimedilen = degerEtiketi("teslimedilen", this));
+    satir("Elimizde:", elimizde = degerEtiketi("elimizde", this));
+    satir("Eski bakiye:", eskibakiye = degerEtiketi("eskibakiye", this));
     adet = new QSpinBox(this);
     adet->setObjectName(QStringLiteral("adet"));
     adet->setRange(1, 1000);
@@ -220,8 +198,8 @@ Tfiyatdegistir::Tfiyatdegistir(QWidget *parent) : QDialog(parent)
     };
     _fiyat = para("_fiyat", 1e9);
     _iskonto = para("_iskonto", 100);
-    LBLNET = deger("LBLNET", this);
-    LABELKDV = deger("LABELKDV", this);
+    LBLNET = degerEtiketi("LBLNET", this);
+    LABELKDV = degerEtiketi("LABELKDV", this);
     LBLNET->setText(QStringLiteral("Net Fiyat:"));
     LABELKDV->setText(QStringLiteral("Net Fiyat:"));
     g->addWidget(new QLabel(QStringLiteral("Fiyat:"), this), 0, 0);
@@ -289,16 +267,9 @@ Tbakiyesiparisler::Tbakiyesiparisler(const GecmisSunucusu &sunucu, QWidget *pare
     l->addWidget(durumAciklamasi(this));
     dip = new SiparisDipPaneli(this);
     l->addWidget(dip);
-    Button2 = new QPushButton(QStringLiteral("Excel Kaydet"), this);
-    Button2->setObjectName(QStringLiteral("Button2"));
-    Kapat = new QPushButton(QStringLiteral("Kapat"), this);
-    Kapat->setObjectName(QStringLiteral("Kapat"));
+    std::tie(Button2, Kapat) = kaydetKapatDugmeleri(this, dip->dugmeler, [this] { Button2Click(); });
     Button2->setAutoDefault(false);
     Kapat->setAutoDefault(false);
-    dip->dugmeler->addWidget(Button2);
-    dip->dugmeler->addWidget(Kapat);
-    connect(Kapat, &QPushButton::clicked, this, &QDialog::accept);
-    connect(Button2, &QPushButton::clicked, this, &Tbakiyesiparisler::Button2Click);
 
     PopupMenu1 = new QMenu(cxGridDBTableView1);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
@@ -455,6 +426,24 @@ void Tbakiyesiparisler::B1Click()
     });
 }
 
+bool Tbakiyesiparisler::satirDegistir(const GecmisSunucusu::BakiyeDegisikligi &degistir, const BakiyeArgumanlari &a,
+                                      const QString &yoksa)
+{
+    bool tamam = false;
+    hataylaCalis([&] {
+        TSonucBilgisi k;
+        if (bilgi)
+            k.Kopyala(*bilgi);
+        if (!bagim || !degistir)
+            throw std::runtime_error(yoksa.toStdString());
+        degistir(*bagim, k, a);
+        tamam = true;
+    });
+    if (tamam)
+        BakiyeAlalim();
+    return tamam;
+}
+
 void Tbakiyesiparisler::B2Click()
 {
     GridView *g = cxGridDBTableView1;
@@ -483,19 +472,8 @@ void Tbakiyesiparisler::B2Click()
         return;
     a.Adet = d.adet->value();
     a.Bakiye = d.adet->value();
-    bool tamam = false;
-    hataylaCalis([&] {
-        TSonucBilgisi k;
-        if (bilgi)
-            k.Kopyala(*bilgi);
-        if (!bagim || !m_sunucu.bakiyeDegistir)
-            throw std::runtime_error("Bakiye bu pencereden değiştirilemiyor");
-        m_sunucu.bakiyeDegistir(*bagim, k, a);
-        tamam = true;
-    });
-    if (!tamam)
+    if (!satirDegistir(m_sunucu.bakiyeDegistir, a, QStringLiteral("Bakiye bu pencereden değiştirilemiyor")))
         return;
-    BakiyeAlalim();
     shell::Bildir(QStringLiteral("Bakiye Değiştirildi !"), shell::mtInformation);
 }
 
@@ -514,19 +492,8 @@ void Tbakiyesiparisler::F1Click()
         return;
     a.fiyat = d._fiyat->value();
     a.ind = d._iskonto->value();
-    bool tamam = false;
-    hataylaCalis([&] {
-        TSonucBilgisi k;
-        if (bilgi)
-            k.Kopyala(*bilgi);
-        if (!bagim || !m_sunucu.bakiyeFiyatDegistir)
-            throw std::runtime_error("Fiyat bu pencereden değiştirilemiyor");
-        m_sunucu.bakiyeFiyatDegistir(*bagim, k, a);
-        tamam = true;
-    });
-    if (!tamam)
+    if (!satirDegistir(m_sunucu.bakiyeFiyatDegistir, a, QStringLiteral("Fiyat bu pencereden değiştirilemiyor")))
         return;
-    BakiyeAlalim();
     duzBilgi(QStringLiteral("Bilgi"), QStringLiteral("Fiyat Değiştirildi !"));
 }
 
@@ -551,15 +518,8 @@ Ttumsiparisler::Ttumsiparisler(const GecmisSunucusu &sunucu, QWidget *parent) : 
     l->addWidget(cxGridDBTableView1, 1);
     auto *d = new QHBoxLayout;
     d->addStretch();
-    Button2 = new QPushButton(QStringLiteral("Excel Kaydet"), this);
-    Button2->setObjectName(QStringLiteral("Button2"));
-    Kapat = new QPushButton(QStringLiteral("Kapat"), this);
-    Kapat->setObjectName(QStringLiteral("Kapat"));
-    d->addWidget(Button2);
-    d->addWidget(Kapat);
+    std::tie(Button2, Kapat) = kaydetKapatDugmeleri(this, d, [this] { Button2Click(); });
     l->addLayout(d);
-    connect(Kapat, &QPushButton::clicked, this, &QDialog::accept);
-    connect(Button2, &QPushButton::clicked, this, &Ttumsiparisler::Button2Click);
 }
 
 Ttumsiparisler::~Ttumsiparisler() = default;

@@ -105,6 +105,9 @@ private:
     void odakDegisti(int satir);
     template <class F>
     void hataylaCalis(F &&is);
+    // Sends one line's change and reloads; false when it failed (the error
+    // was shown) or this window cannot change lines (`yoksa` is shown).
+    bool satirDegistir(const GecmisSunucusu::BakiyeDegisikligi &degistir, const BakiyeArgumanlari &a, const QString &yoksa);
 
     GecmisSunucusu m_sunucu;
     Toplamlar m_toplamlar;

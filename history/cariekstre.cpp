@@ -7,6 +7,7 @@
 #include "grid/gridview.h"
 #include "grid/xlsxexport.h"
 #include "history/hesaplar.h"
+#include "history/izgaraortak.h"
 #include "history/siparisdip.h"
 #include "protocol/dataset.h"
 #include "server/connection.h"
@@ -18,6 +19,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <tuple>
 #include <utility>
 
 namespace varo::gecmis {
@@ -85,35 +87,6 @@ QList<GridColumn> tahsilatKolonlari()
     };
 }
 
-void izgaraAyarla(GridView *g, int satir)
-{
-    g->setReadOnly(true);
-    g->setRowSelect(true);
-    g->setIncrementalSearch(true);
-    g->setHeaderFilters(true);
-    g->setQuickCustomization(true);
-    g->setFooterVisible(true);
-    g->setDataRowHeight(satir);
-    g->setHeaderHeight(40);
-}
-
-void disaAktar(QWidget *sahip, const GridView &g)
-{
-    const QString dosya = chooseSpreadsheetFile(sahip);
-    if (dosya.isEmpty())
-        return;
-    const ExportResult r = exportGridToXlsx(g, dosya);
-    if (!r.ok)
-        shell::Bildir(r.error, shell::mtError);
-}
-
-QLabel *deger(const char *ad, QWidget *parent)
-{
-    auto *l = new QLabel(parent);
-    l->setObjectName(QLatin1String(ad));
-    return l;
-}
-
 QString metin(const DataSet *ds, const char *alan)
 {
     if (!ds || ds->recordCount() == 0)
@@ -157,19 +130,19 @@ Tayrinti_fatura::Tayrinti_fatura(QWidget *parent) : QDialog(parent)
     auto *alt_ = new QHBoxLayout;
     auto *evrak = new QGroupBox(QStringLiteral("Evrak Bilgileri"), this);
     auto *ef = new QFormLayout(evrak);
-    ef->addRow(QStringLiteral("Tarih:"), _tarih = deger("_tarih", evrak));
-    ef->addRow(QStringLiteral("Evrak Cinsi:"), _evrakcinsi = deger("_evrakcinsi", evrak));
-    ef->addRow(QStringLiteral("Temsilci:"), _saticiadi = deger("_saticiadi", evrak));
-    ef->addRow(QStringLiteral("Evrak No:"), _evrakno = deger("_evrakno", evrak));
-    ef->addRow(QStringLiteral("Vade (Gün):"), _vadegun = deger("_vadegun", evrak));
+    ef->addRow(QStringLiteral("Tarih:"), _tarih = degerEtiketi("_tarih", evrak));
+    ef->addRow(QStringLiteral("Evrak Cinsi:"), _evrakcinsi = degerEtiketi("_evrakcinsi", evrak));
+    ef->addRow(QStringLiteral("Temsilci:"), _saticiadi = degerEtiketi("_saticiadi", evrak));
+    ef->addRow(QStringLiteral("Evrak No:"), _evrakno = degerEtiketi("_evrakno", evrak));
+    ef->addRow(QStringLiteral("Vade (Gün):"), _vadegun = degerEtiketi("_vadegun", evrak));
     alt_->addWidget(evrak, 2);
     auto *tutar = new QGroupBox(QStringLiteral("Tutar"), this);
     auto *tf = new QFormLayout(tutar);
-    tf->addRow(QStringLiteral("Toplam:"), aratoplaml = deger("aratoplaml", tutar));
-    tf->addRow(QStringLiteral("İndirim Toplam:"), indiriml = deger("indiriml", tutar));
-    tf->addRow(QStringLiteral("Ara Toplam:"), nettutarl = deger("nettutarl", tutar));
-    tf->addRow(QStringLiteral("Vergi:"), vergil = deger("vergil", tutar));
-    geneltoplaml = deger("geneltoplaml", tutar);
+    tf->addRow(QStringLiteral("Toplam:"), aratoplaml = degerEtiketi("aratoplaml", tutar));
+    tf->addRow(QStringLiteral("İndirim Toplam:"), indiriml = degerEtiketi("indiriml", tutar));
+    tf->addRow(QStringLiteral("Ara Toplam:"), nettutarl = degerEtiketi("nettutarl", tutar));
+    tf->addRow(QStringLiteral("Vergi:"), vergil = degerEtiketi("vergil", tutar));
+    geneltoplaml = degerEtiketi("geneltoplaml", tutar);
     QFont kalin = geneltoplaml->font();
     kalin.setBold(true);
     geneltoplaml->setFont(kalin);
@@ -181,16 +154,9 @@ Tayrinti_fatura::Tayrinti_fatura(QWidget *parent) : QDialog(parent)
     alt_->addWidget(tutar, 1);
     auto *dugmeler = new QVBoxLayout;
     dugmeler->addStretch();
-    Button2 = new QPushButton(QStringLiteral("Excel Kaydet"), this);
-    Button2->setObjectName(QStringLiteral("Button2"));
-    Kapat = new QPushButton(QStringLiteral("Kapat"), this);
-    Kapat->setObjectName(QStringLiteral("Kapat"));
-    dugmeler->addWidget(Button2);
-    dugmeler->addWidget(Kapat);
+    std::tie(Button2, Kapat) = kaydetKapatDugmeleri(this, dugmeler, [this] { Button2Click(); });
     alt_->addLayout(dugmeler);
     l->addLayout(alt_);
-    connect(Kapat, &QPushButton::clicked, this, &QDialog::accept);
-    connect(Button2, &QPushButton::clicked, this, &Tayrinti_fatura::Button2Click);
 }
 
 void Tayrinti_fatura::EnIyile()
@@ -246,15 +212,8 @@ Tayrinti_tahsilat::Tayrinti_tahsilat(QWidget *parent) : QDialog(parent)
     l->addWidget(cxGridDBTableView1, 1);
     auto *d = new QHBoxLayout;
     d->addStretch();
-    Button2 = new QPushButton(QStringLiteral("Excel Kaydet"), this);
-    Button2->setObjectName(QStringLiteral("Button2"));
-    Kapat = new QPushButton(QStringLiteral("Kapat"), this);
-    Kapat->setObjectName(QStringLiteral("Kapat"));
-    d->addWidget(Button2);
-    d->addWidget(Kapat);
+    std::tie(Button2, Kapat) = kaydetKapatDugmeleri(this, d, [this] { Button2Click(); });
     l->addLayout(d);
-    connect(Kapat, &QPushButton::clicked, this, &QDialog::accept);
-    connect(Button2, &QPushButton::clicked, this, &Tayrinti_tahsilat::Button2Click);
 }
 
 void Tayrinti_tahsilat::EnIyile() { shell::ParaFormatiUygula(TAH); }
@@ -298,6 +257,8 @@ CariEkstre::CariEkstre(const CariEkstreYeri &yer, const GecmisSunucusu &sunucu, 
         l->setContentsMargins(0, 0, 0, 0);
         l->addWidget(g);
     }
+    m_yukleme = std::make_unique<GridYuklemesi>(g, DataSource_EKSTRE, this, [this] { sccariekstreShow(); });
+    m_yukleme->mesgul = yer.gifekstre;
 
     popekstre = new QMenu(g);
     popekstre->setObjectName(QStringLiteral("popekstre"));
@@ -315,65 +276,23 @@ CariEkstre::CariEkstre(const CariEkstreYeri &yer, const GecmisSunucusu &sunucu, 
 
 void CariEkstre::sccariekstreShow()
 {
-    if (m_suruyor) {
-        m_yeniden = true;
-        return;
-    }
-    m_suruyor = true;
-    if (m_yer.gifekstre)
-        m_yer.gifekstre->show();
-    GridView *g = cxGridDBTableView4;
-    g->setEnabled(false);
-    g->setDataSource(nullptr);
-    g->beginUpdate();
-    struct Durum {
-        DataSet sonuc;
-        bool hata = false;
-    };
-    auto d = std::make_shared<Durum>();
-    const int carino = m_oturum ? m_oturum->CARINO() : 0;
-    auto yukle = m_sunucu.cariEkstreVer;
-    shell::Async([d, yukle, carino] {
-        try {
-            if (!yukle)
-                throw std::runtime_error("no loader");
-            yukle(carino, d->sonuc);
-        } catch (...) {
-            d->hata = true;
-        }
-    }).Await([this, d] {
-        std::exception_ptr kalan;
-        if (!d->hata) {
+    m_yukleme->baslat(
+        m_sunucu.cariEkstreVer, m_oturum ? m_oturum->CARINO() : 0,
+        [this](const DataSet &sonuc) {
             EKSTRE->disableControls();
-            EKSTRE->copyFrom(d->sonuc);
+            EKSTRE->copyFrom(sonuc);
             EKSTRE->enableControls();
+            // A table without the balance columns still shows, formatted;
+            // its error comes after the grid is back.
             try {
                 BakiyeHesapla(*EKSTRE);
             } catch (...) {
-                // A table without the balance columns still ends the busy
-                // state; its error is shown after that.
-                kalan = std::current_exception();
+                shell::ParaFormatiUygula(EKSTRE);
+                throw;
             }
             shell::ParaFormatiUygula(EKSTRE);
-        }
-        GridView *g = cxGridDBTableView4;
-        g->setDataSource(DataSource_EKSTRE);
-        g->endUpdate();
-        g->setEnabled(true);
-        // Dates and amounts readable in full.
-        if (!d->hata)
-            g->bestFitColumns();
-        if (m_yer.gifekstre)
-            m_yer.gifekstre->hide();
-        m_suruyor = false;
-        if (d->hata)
-            shell::Bildir(kBaglantiKurulamiyor, shell::mtError);
-        if (kalan)
-            shell::GenelHataGoster(kalan);
-        emit yuklendi(d->hata);
-        if (std::exchange(m_yeniden, false))
-            sccariekstreShow();
-    }, this);
+        },
+        {}, [this](bool hata) { emit yuklendi(hata); });
 }
 
 void CariEkstre::H1Click()

@@ -2,10 +2,12 @@
 // The account statement tab and the document dialogs behind its movements.
 
 #include "history/gecmissunucusu.h"
+#include "history/izgaraortak.h"
 
 #include <QDialog>
 #include <QObject>
 #include <functional>
+#include <memory>
 
 class QLabel;
 class QMenu;
@@ -93,10 +95,7 @@ private:
     GecmisSunucusu m_sunucu;
     Connection *m_bagc;
     const TSonucBilgisi *m_oturum;
-    bool m_suruyor = false;
-    // Asked again while a load ran (another customer was chosen): once it
-    // ends, the rows it brought are of the old customer, so load once more.
-    bool m_yeniden = false;
+    std::unique_ptr<GridYuklemesi> m_yukleme;
 };
 
 }  // namespace varo::gecmis

@@ -50,8 +50,9 @@ struct GecmisSunucusu {
     // opened included.
     std::function<void(Connection &, int carino, DataSet &hedef)> bakiyelerVer;
     std::function<int(Connection &, const TSonucBilgisi &k, const BakiyeArgumanlari &)> bakiyeDuzenle;
-    std::function<int(Connection &, const TSonucBilgisi &k, const BakiyeArgumanlari &)> bakiyeDegistir;
-    std::function<int(Connection &, const TSonucBilgisi &k, const BakiyeArgumanlari &)> bakiyeFiyatDegistir;
+    using BakiyeDegisikligi = std::function<int(Connection &, const TSonucBilgisi &k, const BakiyeArgumanlari &)>;
+    BakiyeDegisikligi bakiyeDegistir;
+    BakiyeDegisikligi bakiyeFiyatDegistir;
     std::function<void(Connection &, int carino, int stokno, DataSet &hedef)> tumSiparislerVer;
 };
 

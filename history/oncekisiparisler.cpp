@@ -7,6 +7,7 @@
 #include "grid/gridview.h"
 #include "grid/xlsxexport.h"
 #include "history/hesaplar.h"
+#include "history/izgaraortak.h"
 #include "history/siparisdip.h"
 #include "protocol/dataset.h"
 #include "server/connection.h"
@@ -14,6 +15,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <tuple>
 #include <utility>
 
 namespace varo::gecmis {
@@ -97,26 +99,12 @@ Tayrinti_siparis::Tayrinti_siparis(QWidget *parent) : QDialog(parent)
     cxGridDBTableView1->setSummaries({{QStringLiteral("VERILISTARIHI"), SummaryKind::Count},
                                       {QStringLiteral("MIKTAR"), SummaryKind::Sum},
                                       {QStringLiteral("KALAN"), SummaryKind::Sum}});
-    cxGridDBTableView1->setReadOnly(true);
-    cxGridDBTableView1->setRowSelect(true);
-    cxGridDBTableView1->setIncrementalSearch(true);
-    cxGridDBTableView1->setHeaderFilters(true);
-    cxGridDBTableView1->setQuickCustomization(true);
-    cxGridDBTableView1->setFooterVisible(true);
-    cxGridDBTableView1->setDataRowHeight(40);
-    cxGridDBTableView1->setHeaderHeight(40);
+    izgaraAyarla(cxGridDBTableView1, 40);
     cxGridDBTableView1->setDataSource(DataSource1);
     l->addWidget(cxGridDBTableView1, 1);
     dip = new SiparisDipPaneli(this);
     l->addWidget(dip);
-    Button1 = new QPushButton(QStringLiteral("Kapat"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button2 = new QPushButton(QStringLiteral("Excel Kaydet"), this);
-    Button2->setObjectName(QStringLiteral("Button2"));
-    dip->dugmeler->addWidget(Button2);
-    dip->dugmeler->addWidget(Button1);
-    connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
-    connect(Button2, &QPushButton::clicked, this, &Tayrinti_siparis::Button2Click);
+    std::tie(Button2, Button1) = kaydetKapatDugmeleri(this, dip->dugmeler, [this] { Button2Click(); }, "Button1");
     connect(cxGridDBTableView1, &GridView::resized, this, &Tayrinti_siparis::SiparisKolonGenislikleri);
 }
 
@@ -132,15 +120,7 @@ void Tayrinti_siparis::SiparisKolonGenislikleri()
     cxGridDBTableView1->applyWidthRule(ColumnWidthRule::fixedMargin(30));
 }
 
-void Tayrinti_siparis::Button2Click()
-{
-    const QString dosya = chooseSpreadsheetFile(this);
-    if (dosya.isEmpty())
-        return;
-    const ExportResult r = exportGridToXlsx(*cxGridDBTableView1, dosya);
-    if (!r.ok)
-        shell::Bildir(r.error, shell::mtError);
-}
+void Tayrinti_siparis::Button2Click() { disaAktar(this, *cxGridDBTableView1); }
 
 // ---- tab ----
 
@@ -157,18 +137,13 @@ OncekiSiparisler::OncekiSiparisler(const OncekiSiparislerYeri &yer, const Gecmis
     g->setColumns(oncekiKolonlari());
     // A footer with no figures in it.
     g->setSummaries({});
-    g->setReadOnly(true);
-    g->setRowSelect(true);
-    g->setIncrementalSearch(true);
-    g->setHeaderFilters(true);
-    g->setQuickCustomization(true);
+    izgaraAyarla(g, 50);
     g->setFocusRectVisible(false);
-    g->setFooterVisible(true);
-    g->setDataRowHeight(50);
-    g->setHeaderHeight(40);
     g->setGridFont(QFont(QStringLiteral("Tahoma"), 10));
     g->setDataSource(DataSource_ONCEKI);
     yerlestir(yer.sonceki, g);
+    m_yukleme = std::make_unique<GridYuklemesi>(g, DataSource_ONCEKI, this, [this] { soncekiShow(); });
+    m_yukleme->mesgul = yer.gifoncekiler;
 
     poponceki = new QMenu(g);
     poponceki->setObjectName(QStringLiteral("poponceki"));
@@ -200,61 +175,25 @@ OncekiSiparisler::OncekiSiparisler(const OncekiSiparislerYeri &yer, const Gecmis
 
 void OncekiSiparisler::soncekiShow()
 {
-    if (m_suruyor) {
-        m_yeniden = true;
-        return;
-    }
-    m_suruyor = true;
-    if (m_yer.gifoncekiler)
-        m_yer.gifoncekiler->show();
-    GridView *g = cxGridDBTableView2;
-    g->setEnabled(false);
-    g->setDataSource(nullptr);
-    g->beginUpdate();
-    struct Durum {
-        DataSet sonuc;
-        bool hata = false;
-    };
-    auto d = std::make_shared<Durum>();
-    const int carino = m_oturum ? m_oturum->CARINO() : 0;
-    auto yukle = m_sunucu.oncekiSiparisler2;
-    shell::Async([d, yukle, carino] {
-        try {
-            if (!yukle)
-                throw std::runtime_error("no loader");
-            yukle(carino, d->sonuc);
-        } catch (...) {
-            d->hata = true;
-        }
-    }).Await([this, d] {
-        if (!d->hata) {
+    m_yukleme->baslat(
+        m_sunucu.oncekiSiparisler2, m_oturum ? m_oturum->CARINO() : 0,
+        [this](const DataSet &sonuc) {
             ONCEKILER->disableControls();
-            ONCEKILER->copyFrom(d->sonuc);
+            ONCEKILER->copyFrom(sonuc);
             shell::ParaFormatiUygula(ONCEKILER);
             ONCEKILER->enableControls();
-        }
-        GridView *g = cxGridDBTableView2;
-        g->setDataSource(DataSource_ONCEKI);
-        g->endUpdate();
-        g->setEnabled(true);
-        if (!d->hata)
-            g->bestFitColumns();
-        g->setColumnWidth(QStringLiteral("VERENINNOTU"), 200);
-        g->setColumnWidth(QStringLiteral("ALANNOTU"), 200);
-        const int tip = m_oturum ? m_oturum->MusteriTipi() : 0;
-        if (tip == 1 || tip == 2) {
-            g->showColumn(QStringLiteral("SATICINOTU"), true);
-            g->setColumnWidth(QStringLiteral("SATICINOTU"), 200);
-        }
-        if (m_yer.gifoncekiler)
-            m_yer.gifoncekiler->hide();
-        m_suruyor = false;
-        if (d->hata)
-            shell::Bildir(kBaglantiKurulamiyor, shell::mtError);
-        emit yuklendi(d->hata);
-        if (std::exchange(m_yeniden, false))
-            soncekiShow();
-    }, this);
+        },
+        [this](bool) {
+            GridView *g = cxGridDBTableView2;
+            g->setColumnWidth(QStringLiteral("VERENINNOTU"), 200);
+            g->setColumnWidth(QStringLiteral("ALANNOTU"), 200);
+            const int tip = m_oturum ? m_oturum->MusteriTipi() : 0;
+            if (tip == 1 || tip == 2) {
+                g->showColumn(QStringLiteral("SATICINOTU"), true);
+                g->setColumnWidth(QStringLiteral("SATICINOTU"), 200);
+            }
+        },
+        [this](bool hata) { emit yuklendi(hata); });
 }
 
 void OncekiSiparisler::S1Click()

@@ -2,10 +2,12 @@
 // The previous orders tab and the order detail dialog.
 
 #include "history/gecmissunucusu.h"
+#include "history/izgaraortak.h"
 
 #include <QDialog>
 #include <QObject>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QMenu;
@@ -71,7 +73,7 @@ public:
 
     void soncekiShow();
     void S1Click();
-    bool yukleniyor() const { return m_suruyor; }
+    bool yukleniyor() const { return m_yukleme->suruyor(); }
 
 signals:
     void yuklendi(bool hata);
@@ -81,10 +83,7 @@ private:
     GecmisSunucusu m_sunucu;
     Connection *m_bagc;
     const TSonucBilgisi *m_oturum;
-    bool m_suruyor = false;
-    // Asked again while a load ran (another customer was chosen): once it
-    // ends, the rows it brought are of the old customer, so load once more.
-    bool m_yeniden = false;
+    std::unique_ptr<GridYuklemesi> m_yukleme;
 };
 
 }  // namespace varo::gecmis

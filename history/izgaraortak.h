@@ -1,0 +1,68 @@
+#pragma once
+// What the history windows share: the read-only grid they all show, its
+// export, their "Excel Kaydet"/"Kapat" pair, and the background load of a
+// tab's grid.
+
+#include <QString>
+#include <functional>
+#include <utility>
+
+class QBoxLayout;
+class QDialog;
+class QLabel;
+class QObject;
+class QPushButton;
+class QWidget;
+
+namespace varo {
+class DataSet;
+class DataSource;
+class GridView;
+namespace shell {
+class TMesgulAnimasyonu;
+}
+}  // namespace varo
+
+namespace varo::gecmis {
+
+// Read-only, whole-row selection, typing searches, header filters and a footer.
+void izgaraAyarla(GridView *g, int satirYuksekligi);
+
+// "Excel Kaydet": asks for a file and writes the grid as it is shown.
+void disaAktar(QWidget *sahip, const GridView &g);
+
+// An empty value label found by its name.
+QLabel *degerEtiketi(const char *ad, QWidget *parent);
+
+// "Excel Kaydet" (Button2) then the closing button, added to `yer`; the
+// closing button accepts the dialog. Returns {save, close}.
+std::pair<QPushButton *, QPushButton *> kaydetKapatDugmeleri(QDialog *d, QBoxLayout *yer, std::function<void()> kaydet,
+                                 const char *kapatAdi = "Kapat");
+
+// Loads a tab's grid in the background: the busy sign shows and the grid is
+// detached and disabled meanwhile; the connection message on failure. One
+// load at a time: one asked for while another runs is made once that ends,
+// so a customer chosen meanwhile is not dropped.
+class GridYuklemesi {
+public:
+    using Getir = std::function<void(int carino, DataSet &sonuc)>;  // worker thread; throws on failure
+    using Uygula = std::function<void(const DataSet &sonuc)>;  // UI thread, grid detached; may throw
+    using Yerlestir = std::function<void(bool hata)>;          // UI thread, grid back and fitted
+    using Bitti = std::function<void(bool hata)>;              // UI thread, last
+
+    GridYuklemesi(GridView *g, DataSource *kaynak, QObject *baglam, std::function<void()> yeniden);
+    shell::TMesgulAnimasyonu *mesgul = nullptr;
+
+    void baslat(Getir getir, int carino, Uygula uygula, Yerlestir yerlestir, Bitti bitti);
+    bool suruyor() const { return m_suruyor; }
+
+private:
+    GridView *m_g;
+    DataSource *m_kaynak;
+    QObject *m_baglam;
+    std::function<void()> m_yeniden;
+    bool m_suruyor = false;
+    bool m_yeniden_istendi = false;
+};
+
+}  // namespace varo::gecmis
