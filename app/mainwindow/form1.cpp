@@ -320,6 +320,16 @@ void TForm1::CariSecimiAc()
     const BaslikBilgisi b{sbilgi.ADI(), sbilgi.CariAdi(), sbilgi.SaticiAdi(), sbilgi.SaticiTelefon(), sbilgi.SaticiMail()};
     baslikYaz(b.ADI, b.CariAdi, saticiSatiri(b));
     cariDegistiBildir();
+    rozetleriYenile();
+}
+
+void TForm1::rozetleriYenile()
+{
+    // The badges the start-up task set counted the previous customer's
+    // lines, new and campaign items and balances.
+    auto gorev = std::make_shared<AcilisGorevi>(BaslikBilgisi{}, form1Kancalari().acilisSunucusu(*this),
+                                                static_cast<AcilisArayuzu *>(this), this);
+    shell::Async([gorev] { gorev->BalonlariAl(); }).Await({}, this);
 }
 
 void TForm1::G1Click() { close(); }

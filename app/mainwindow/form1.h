@@ -66,6 +66,8 @@ public:
     void AcilisGoster();
     // "Başka Cari Seç" (musteritus).
     void CariSecimiAc();
+    // The four badges of the start-up task, again from the server.
+    void rozetleriYenile();
 
     QString portalHost;
     QString portalPort;

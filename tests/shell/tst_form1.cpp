@@ -129,6 +129,7 @@ private slots:
     void acilisGoster_data();
     void acilisGoster();
     void baslangicGorevi();
+    void cariDegisinceRozetler();
 };
 
 void TstForm1::musteriAyari_data()
@@ -455,6 +456,27 @@ void TstForm1::baslangicGorevi()
     QVERIFY(f.kurlar->text().startsWith(QStringLiteral("           Kurlar: $: ")));
     if (const QByteArray yol = qgetenv("VARO_FORM1_SHOT"); !yol.isEmpty())
         f.grab().save(QString::fromLocal8Bit(yol));
+    k = Form1Kancalari{};
+}
+
+// Another customer chosen: the badges are the new customer's, not the
+// previous one's.
+void TstForm1::cariDegisinceRozetler()
+{
+    auto sunucu = std::make_shared<SahteSunucu>();
+    sunucu->ayar.balon = {{2, 7, 8, 0, 5.2}};
+    auto &k = form1Kancalari();
+    k.acilisSunucusu = [&](TForm1 &) { return sunucu; };
+    TForm1 f;
+    f.sTabbakiyeler->setBagTag(9);
+    f.syeniler->setBagTag(1);
+    int secildi = 0;
+    f.kancalar.cariSecimi = [&](shell::AnaPencere &) { ++secildi; };
+    f.CariSecimiAc();
+    QCOMPARE(secildi, 1);
+    QTRY_COMPARE(f.sTabbakiyeler->BagTag(), 5);
+    QCOMPARE(f.syeniler->BagTag(), 7);
+    QCOMPARE(f.skampanyali->BagTag(), 8);
     k = Form1Kancalari{};
 }
 
