@@ -14,7 +14,7 @@
 #include "server/cagrihatasi.h"
 #include "server/connection.h"
 #include "server/servermethods1client.h"
-#include "tests/support/dbfixture.h"
+#include "tests/support/serverfixture.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -34,10 +34,9 @@ using namespace varo::orderserver;
 class TestE2eSepet : public QObject {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
-    QProcess m_server;
-    QString m_port;
-    QString m_pgSource;
+    // The server runs open (--compat): these calls are about what the windows read and
+    // change; who may act for whom is tested in tst_orderserver_access and tst_e2e_server.
+    testsupport::EngineServer m_server{{QStringLiteral("e2e_sepet"), SeedOptions{2000, 20, 60}, {"--compat"}, {}}};
     static constexpr int kCari = 1;
     QStringList m_mesajlar;
 
@@ -55,7 +54,7 @@ class TestE2eSepet : public QObject {
     void bagla(Connection &c) const
     {
         c.HostName = QStringLiteral("127.0.0.1");
-        c.Port = m_port;
+        c.Port = m_server.port;
     }
     template <class F>
     auto istemciyle(F &&f)
@@ -97,48 +96,18 @@ private slots:
             return int(m.tur == shell::mtConfirmation ? shell::mrYes : shell::mrOk);
         });
         QFETCH_GLOBAL(QString, postgres);
+        QString error;
+        QVERIFY2(m_server.ensure(postgres, &error), qPrintable(error));
         // Each case starts from an empty basket, also when the engine rows
         // take turns on a database kept from an earlier case.
-        const auto bosalt = [this] {
-            istemciyle([](TServerMethods1Client &c) {
-                auto s = std::make_unique<TSonucBilgisi>();
-                s->setCARINO(kCari);
-                c.SepetHepsiniSil(std::move(s));
-            });
-        };
-        if (m_server.state() != QProcess::NotRunning && postgres == m_pgSource) {
-            bosalt();
-            return;
-        }
-        if (m_server.state() != QProcess::NotRunning) {
-            m_server.terminate();
-            m_server.waitForFinished(15000);
-        }
-        m_pgSource = postgres;
-        const QString pg = postgres.isEmpty() ? postgres : testsupport::ownPostgresDatabase(postgres, QStringLiteral("varo_tst_e2e_sepet"));
-        const QString file = m_dir.filePath(QStringLiteral("sepet-%1.db").arg(pg.isEmpty() ? "sqlite" : "pg"));
-        {
-            Database db(DbConfig{file, pg});
-            db.migrate();
-            if (db.isEmpty())
-                seedDatabase(db, SeedOptions{2000, 20, 60});
-        }
-        QString error;
-        // The server runs open (--compat): these calls are about what the windows read and
-        // change; who may act for whom is tested in tst_orderserver_access and tst_e2e_server.
-        m_port = testsupport::startServer(m_server, QStringLiteral(VARO_ORDERSERVER_BIN),
-                                          (pg.isEmpty() ? QStringList{"--db", file} : QStringList{"--postgres", pg}) << "--compat", &error);
-        QVERIFY2(!m_port.isEmpty(), qPrintable(error));
-        bosalt();
+        istemciyle([](TServerMethods1Client &c) {
+            auto s = std::make_unique<TSonucBilgisi>();
+            s->setCARINO(kCari);
+            c.SepetHepsiniSil(std::move(s));
+        });
     }
 
-    void cleanupTestCase()
-    {
-        if (m_server.state() == QProcess::NotRunning)
-            return;
-        ::kill(pid_t(m_server.processId()), SIGTERM);
-        QVERIFY(m_server.waitForFinished(20000));
-    }
+    void cleanupTestCase() { QVERIFY(m_server.stop()); }
 
     // A campaign item put in from the stock list (discount 0, campaign mark
     // 1) is stored at the campaign price; a later quantity change sent as

@@ -4,7 +4,7 @@
 #include "protocol/transferobjects.h"
 #include "server/connection.h"
 #include "server/servermethods1client.h"
-#include "tests/support/dbfixture.h"
+#include "tests/support/serverfixture.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -23,18 +23,17 @@ class TestE2eServer : public QObject {
     Q_OBJECT
 
 private:
-    QTemporaryDir m_dir;
-    QProcess m_server;
-    QString m_port;
-    QString m_pg;        // this test's own database
-    QString m_pgSource;  // the cluster's database it was made from
+    testsupport::EngineServer m_server{{QStringLiteral("e2e"), SeedOptions{2000, 20, 60}, {}, [](Database &db) {
+        Repository(db).identity.registerComputer(QStringLiteral("E2E-PC"), QStringLiteral("BAYI"));
+        Repository(db).identity.registerComputer(QStringLiteral("E2E-ADMIN"), QStringLiteral("YONETICI"));
+    }}};
 
     // The calls act as the type 2 user, who may act for every customer;
     // the login as the dealer on its own computer.
     void configure(Connection &c, const QString &computer = QStringLiteral("E2E-ADMIN")) const
     {
         c.HostName = QStringLiteral("127.0.0.1");
-        c.Port = m_port;
+        c.Port = m_server.port;
         c.loginComputer = computer;
         c.loginUser = computer == QLatin1String("E2E-PC") ? QStringLiteral("BAYI") : QStringLiteral("YONETICI");
         c.loginPassword = c.loginUser + QStringLiteral("123");
@@ -64,39 +63,11 @@ private slots:
     void init()
     {
         QFETCH_GLOBAL(QString, postgres);
-        if (m_server.state() != QProcess::NotRunning && postgres == m_pgSource)
-            return;
-        if (m_server.state() != QProcess::NotRunning) {
-            m_server.terminate();
-            m_server.waitForFinished(15000);
-        }
-        m_pgSource = postgres;
-        m_pg = postgres.isEmpty() ? postgres : testsupport::ownPostgresDatabase(postgres, QStringLiteral("varo_tst_e2e"));
-        postgres = m_pg;
-        const QString file = m_dir.filePath(QStringLiteral("e2e-%1.db").arg(postgres.isEmpty() ? "sqlite" : "pg"));
-        {
-            Database db(DbConfig{file, postgres});
-            db.migrate();
-            if (db.isEmpty())
-                seedDatabase(db, SeedOptions{2000, 20, 60});
-            Repository(db).identity.registerComputer(QStringLiteral("E2E-PC"), QStringLiteral("BAYI"));
-            Repository(db).identity.registerComputer(QStringLiteral("E2E-ADMIN"), QStringLiteral("YONETICI"));
-        }
         QString error;
-        m_port = testsupport::startServer(m_server, QStringLiteral(VARO_ORDERSERVER_BIN),
-                                          postgres.isEmpty() ? QStringList{"--db", file} : QStringList{"--postgres", postgres}, &error);
-        QVERIFY2(!m_port.isEmpty(), qPrintable(error));
+        QVERIFY2(m_server.ensure(postgres, &error), qPrintable(error));
     }
 
-    void cleanupTestCase()
-    {
-        if (m_server.state() == QProcess::NotRunning)
-            return;
-        ::kill(pid_t(m_server.processId()), SIGTERM);
-        QVERIFY(m_server.waitForFinished(20000));
-        QCOMPARE(m_server.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(m_server.exitCode(), 0);
-    }
+    void cleanupTestCase() { QVERIFY(m_server.stop()); }
 
     void login()
     {
@@ -145,7 +116,7 @@ private slots:
         QProcess server;
         QString error;
         const QString port = testsupport::startServer(server, QStringLiteral(VARO_ORDERSERVER_BIN),
-                                                      {QStringLiteral("--db"), m_dir.filePath(QStringLiteral("e2e-sqlite.db")),
+                                                      {QStringLiteral("--db"), m_server.file,
                                                        QStringLiteral("--compat")}, &error);
         QVERIFY2(!port.isEmpty(), qPrintable(error));
         QVERIFY(QString::fromUtf8(server.readAllStandardError()).contains(QStringLiteral("NOT authenticated")));
@@ -312,7 +283,7 @@ private slots:
             return n;
         });
         Q_UNUSED(base);
-        Database db(DbConfig{m_dir.filePath(QStringLiteral("e2e-%1.db").arg(m_pg.isEmpty() ? "sqlite" : "pg")), m_pg});
+        Database db(m_server.config());
         const int linesBefore = scalar(db.connection(), "SELECT COUNT(*) FROM siparissatir WHERE sepetsirano > 0").toInt();
         std::atomic<int> failures{0};
         QThreadPool pool;

@@ -5,7 +5,7 @@
 #include "protocol/transferobjects.h"
 #include "server/connection.h"
 #include "server/servermethods1client.h"
-#include "tests/support/dbfixture.h"
+#include "tests/support/serverfixture.h"
 
 #include <QProcess>
 #include <QSet>
@@ -26,12 +26,9 @@ class TestE2eTemsilci : public QObject {
     Q_OBJECT
 
 private:
-    QTemporaryDir m_dir;
-    QProcess m_server;
-    QString m_port;
-    QString m_file;
-    QString m_pg;
-    QString m_pgSource;
+    // The server runs open (--compat): these calls are about what the windows read and
+    // change; who may act for whom is tested in tst_orderserver_access and tst_e2e_server.
+    testsupport::EngineServer m_server{{QStringLiteral("e2e_temsilci"), SeedOptions{500, 24, 120}, {"--compat"}, {}}};
 
     std::unique_ptr<TSonucBilgisi> session(int type, int saticiNo = 0, int carino = 2) const
     {
@@ -47,7 +44,7 @@ private:
     {
         Connection c;
         c.HostName = QStringLiteral("127.0.0.1");
-        c.Port = m_port;
+        c.Port = m_server.port;
         c.Open();
         TServerMethods1Client client(c);
         return f(client);
@@ -55,7 +52,7 @@ private:
     // The database the server works on, read beside it.
     QSet<int> carinolar(const QString &sql, const QVariantList &binds = {})
     {
-        Database db(DbConfig{m_file, m_pg});
+        Database db(m_server.config());
         QSqlQuery q(db.connection());
         q.prepare(sql);
         for (const QVariant &b : binds)
@@ -89,16 +86,16 @@ private:
     // Text of the first page as a reader sees it, after checking that it renders.
     QString firstPage(const QByteArray &pdf)
     {
-        const QString in = m_dir.filePath(QStringLiteral("r.pdf"));
+        const QString in = m_server.dir(QStringLiteral("r.pdf"));
         QFile f(in);
         if (!f.open(QIODevice::WriteOnly) || f.write(pdf) != pdf.size())
             return {};
         f.close();
         QProcess p;
-        p.start(QStringLiteral("pdftoppm"), {"-png", "-r", "50", "-f", "1", "-l", "1", "-singlefile", in, m_dir.filePath("r")});
-        if (!p.waitForFinished(60000) || p.exitCode() != 0 || QFileInfo(m_dir.filePath("r.png")).size() < 1000)
+        p.start(QStringLiteral("pdftoppm"), {"-png", "-r", "50", "-f", "1", "-l", "1", "-singlefile", in, m_server.dir("r")});
+        if (!p.waitForFinished(60000) || p.exitCode() != 0 || QFileInfo(m_server.dir("r.png")).size() < 1000)
             return {};
-        QFile::remove(m_dir.filePath("r.png"));
+        QFile::remove(m_server.dir("r.png"));
         p.start(QStringLiteral("pdftotext"), {"-f", "1", "-l", "1", "-layout", in, "-"});
         p.waitForFinished(60000);
         return QString::fromUtf8(p.readAllStandardOutput());
@@ -115,36 +112,11 @@ private slots:
     void init()
     {
         QFETCH_GLOBAL(QString, postgres);
-        if (m_server.state() != QProcess::NotRunning && postgres == m_pgSource)
-            return;
-        if (m_server.state() != QProcess::NotRunning) {
-            m_server.terminate();
-            m_server.waitForFinished(15000);
-        }
-        m_pgSource = postgres;
-        m_pg = postgres.isEmpty() ? postgres : testsupport::ownPostgresDatabase(postgres, QStringLiteral("varo_tst_e2e_temsilci"));
-        m_file = m_dir.filePath(QStringLiteral("temsilci-%1.db").arg(m_pg.isEmpty() ? "sqlite" : "pg"));
-        {
-            Database db(DbConfig{m_file, m_pg});
-            db.migrate();
-            if (db.isEmpty())
-                seedDatabase(db, SeedOptions{500, 24, 120});
-        }
         QString error;
-        // The server runs open (--compat): these calls are about what the windows read and
-        // change; who may act for whom is tested in tst_orderserver_access and tst_e2e_server.
-        m_port = testsupport::startServer(m_server, QStringLiteral(VARO_ORDERSERVER_BIN),
-                                          (m_pg.isEmpty() ? QStringList{"--db", m_file} : QStringList{"--postgres", m_pg}) << "--compat", &error);
-        QVERIFY2(!m_port.isEmpty(), qPrintable(error));
+        QVERIFY2(m_server.ensure(postgres, &error), qPrintable(error));
     }
 
-    void cleanupTestCase()
-    {
-        if (m_server.state() == QProcess::NotRunning)
-            return;
-        ::kill(pid_t(m_server.processId()), SIGTERM);
-        QVERIFY(m_server.waitForFinished(20000));
-    }
+    void cleanupTestCase() { QVERIFY(m_server.stop()); }
 
     // Every button lists exactly the customers in its state, once each; a
     // representative sees only his own among them.

@@ -10,7 +10,7 @@
 #include "orderserver/seed.h"
 #include "protocol/dataset.h"
 #include "server/connection.h"
-#include "tests/support/dbfixture.h"
+#include "tests/support/serverfixture.h"
 
 #include <QDoubleSpinBox>
 #include <QSpinBox>
@@ -60,9 +60,9 @@ int satirBul(const DataSet &t, const char *alan, qint64 deger)
 class TstGecmisSunucu : public QObject {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
-    QProcess m_server;
-    QString m_pgSource;
+    // The server runs open (--compat): these calls are about what the windows read and
+    // change; who may act for whom is tested in tst_orderserver_access and tst_e2e_server.
+    testsupport::EngineServer m_server{{QStringLiteral("gecmis"), orderserver::SeedOptions{500, 10, 60}, {"--compat"}, {}}};
     Connection m_bagc;
     GecmisSunucusu m_s;
     static constexpr int kCari = 1;
@@ -91,40 +91,13 @@ private slots:
     void init()
     {
         QFETCH_GLOBAL(QString, postgres);
-        if (m_server.state() != QProcess::NotRunning && postgres == m_pgSource)
-            return;
-        if (m_server.state() != QProcess::NotRunning) {
-            m_server.terminate();
-            m_server.waitForFinished(15000);
-        }
-        m_pgSource = postgres;
-        const QString pg =
-            postgres.isEmpty() ? postgres : testsupport::ownPostgresDatabase(postgres, QStringLiteral("varo_tst_gecmis"));
-        const QString file = m_dir.filePath(postgres.isEmpty() ? QStringLiteral("gecmis.db") : QStringLiteral("pg.db"));
-        {
-            orderserver::Database db(orderserver::DbConfig{file, pg});
-            db.migrate();
-            if (db.isEmpty())
-                orderserver::seedDatabase(db, orderserver::SeedOptions{500, 10, 60});
-        }
         QString error;
-        // The server runs open (--compat): these calls are about what the windows read and
-        // change; who may act for whom is tested in tst_orderserver_access and tst_e2e_server.
-        const QString port = testsupport::startServer(
-            m_server, QStringLiteral(VARO_ORDERSERVER_BIN),
-            (pg.isEmpty() ? QStringList{"--db", file} : QStringList{"--postgres", pg}) << "--compat", &error);
-        QVERIFY2(!port.isEmpty(), qPrintable(error));
+        QVERIFY2(m_server.ensure(postgres, &error), qPrintable(error));
         m_bagc.HostName = QStringLiteral("127.0.0.1");
-        m_bagc.Port = port;
+        m_bagc.Port = m_server.port;
     }
 
-    void cleanupTestCase()
-    {
-        if (m_server.state() == QProcess::NotRunning)
-            return;
-        ::kill(pid_t(m_server.processId()), SIGTERM);
-        QVERIFY(m_server.waitForFinished(20000));
-    }
+    void cleanupTestCase() { QVERIFY(m_server.stop()); }
 
     // Every column a window binds comes with the server's answer.
     void answersCarryTheBoundColumns()
