@@ -17,9 +17,16 @@ void YaziTipleriniYukle()
 {
     if (QFontDatabase::hasFamily(QStringLiteral("Tahoma")))
         return;
-    for (const char *dosya : {"/usr/share/wine/fonts/tahoma.ttf", "/usr/share/wine/fonts/tahomabd.ttf"})
-        if (QFile::exists(QString::fromLatin1(dosya)))
-            QFontDatabase::addApplicationFont(QString::fromLatin1(dosya));
+    // Wine's faces, as built in with their dotted capital I mended; the
+    // files themselves when the build could not mend them.
+    for (const char *ad : {"tahoma.ttf", "tahomabd.ttf"}) {
+        const QString gomulu = QStringLiteral(":/yazitipi/") + QLatin1String(ad);
+        const QString wine = QStringLiteral("/usr/share/wine/fonts/") + QLatin1String(ad);
+        if (QFile::exists(gomulu))
+            QFontDatabase::addApplicationFont(gomulu);
+        else if (QFile::exists(wine))
+            QFontDatabase::addApplicationFont(wine);
+    }
 }
 
 QString temaAdi(const QDate &gun) { return KisMevsimi(gun) ? QStringLiteral("kis") : QStringLiteral("mavi"); }

@@ -10,6 +10,8 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QPixmap>
 #include <QLabel>
 #include <QPushButton>
@@ -38,6 +40,7 @@ private slots:
     void rozet_data();
     void rozet();
     void rozetCizimi();
+    void noktaliBuyukI();
     void rozetYaziyiOrtmez_data();
     void rozetYaziyiOrtmez();
     void gizliSayfaAcilmaz();
@@ -144,6 +147,21 @@ void TstShell::rozetCizimi()
     QCOMPARE(genis.right(), pc.sekmeCubugu()->tabRect(0).right());
     QVERIFY(genis.width() >= QFontMetrics(QFont(QStringLiteral("Arial"), 9)).horizontalAdvance(QStringLiteral("98765")));
     QCOMPARE(pc.sekmeCubugu()->grab().toImage().pixelColor(genis.left() + 4, genis.center().y()), QColor(Qt::red));
+}
+
+// The stand-in Tahoma draws "İ" as wide as "I" (Wine's own face drew a bare
+// stem at the left of its box, leaving a gap after every "İ").
+void TstShell::noktaliBuyukI()
+{
+    YaziTipleriniYukle();
+    QFont f(QStringLiteral("Tahoma"));
+    f.setPixelSize(26);
+    if (QFontInfo(f).family() != QLatin1String("Tahoma"))
+        QSKIP("no Tahoma on this machine");
+    const QFontMetrics m(f);
+    QVERIFY2(m.boundingRect(QStringLiteral("İ")).width() >= m.boundingRect(QStringLiteral("I")).width(),
+             qPrintable(QStringLiteral("İ %1 px, I %2 px").arg(m.boundingRect(QStringLiteral("İ")).width())
+                            .arg(m.boundingRect(QStringLiteral("I")).width())));
 }
 
 void TstShell::rozetYaziyiOrtmez_data()
