@@ -26,7 +26,26 @@ namespace varo {
 
 namespace {
 constexpr int kFilterButtonWidth = 14;
+constexpr int kCaptionMargin = 3;  // either side of the caption
+constexpr int kSortMarkHeight = 5;  // above the caption when the column is sorted
+
+// Lines a caption takes when wrapped at spaces into `width`.
+int wrappedLines(const QFontMetrics &fm, const QStringList &words, int width)
+{
+    int lines = 1;
+    QString line;
+    for (const QString &w : words) {
+        const QString longer = line.isEmpty() ? w : line + u' ' + w;
+        if (line.isEmpty() || fm.horizontalAdvance(longer) <= width) {
+            line = longer;
+        } else {
+            ++lines;
+            line = w;
+        }
+    }
+    return lines;
 }
+}  // namespace
 
 // ---------------------------------------------------------------------------
 // Header
@@ -52,6 +71,34 @@ QRect GridHeader::filterButtonRect(int logicalIndex) const
     if (w < kFilterButtonWidth + 4)
         return {};
     return QRect(x + w - kFilterButtonWidth - 2, 0, kFilterButtonWidth, height());
+}
+
+int GridHeader::captionWidth(int logicalIndex) const
+{
+    const QString caption = model() ? model()->headerData(logicalIndex, Qt::Horizontal).toString() : QString();
+    const QStringList words = caption.split(u' ', Qt::SkipEmptyParts);
+    if (words.isEmpty())
+        return 0;
+    const QFontMetrics fm(font());
+    // A header that is not given a height is one line high.
+    const int height = maximumHeight() == minimumHeight() ? minimumHeight() : sizeHint().height();
+    const int lines = std::max(1, (height - 2 - kSortMarkHeight) / std::max(1, fm.lineSpacing()));
+    // The text width is the widest word, or the width of a run of words that
+    // brings the caption within the lines the header holds.
+    int text = 0;
+    for (const QString &w : words)
+        text = std::max(text, fm.horizontalAdvance(w));
+    QList<int> runs;
+    for (int i = 0; i < words.size(); ++i)
+        for (int j = i + 1; j < words.size(); ++j)
+            runs << fm.horizontalAdvance(words.mid(i, j - i + 1).join(u' '));
+    std::sort(runs.begin(), runs.end());
+    for (int r : runs) {
+        if (wrappedLines(fm, words, text) <= lines)
+            break;
+        text = std::max(text, r);
+    }
+    return text + 2 * kCaptionMargin + (m_filterButtons ? kFilterButtonWidth : 0) + 1;
 }
 
 QSize GridHeader::sectionSizeFromContents(int logicalIndex) const
@@ -89,7 +136,7 @@ void GridHeader::paintSection(QPainter *painter, const QRect &rect, int logicalI
     painter->save();
     style()->drawControl(QStyle::CE_HeaderSection, &opt, painter, this);
 
-    QRect textRect = rect.adjusted(3, 1, -3, -1);
+    QRect textRect = rect.adjusted(kCaptionMargin, 1, -kCaptionMargin, -1);
     const bool button = m_filterButtons && rect.width() >= kFilterButtonWidth + 4;
     if (button)
         textRect.setRight(textRect.right() - kFilterButtonWidth);
@@ -98,7 +145,7 @@ void GridHeader::paintSection(QPainter *painter, const QRect &rect, int logicalI
         QStyleOptionHeader arrow = opt;
         arrow.rect = QRect(rect.center().x() - 4, rect.top() + 1, 9, 6);
         style()->drawPrimitive(QStyle::PE_IndicatorHeaderArrow, &arrow, painter, this);
-        textRect.setTop(textRect.top() + 5);
+        textRect.setTop(textRect.top() + kSortMarkHeight);
     }
     const QString caption = model() ? model()->headerData(logicalIndex, Qt::Horizontal).toString() : QString();
     painter->setPen(palette().color(QPalette::ButtonText));
@@ -850,8 +897,10 @@ void GridView::applyWidthRule(const ColumnWidthRule &rule, int screenWidth)
     const auto &cols = m_model->columns();
     std::vector<WeightedColumn> weights;
     weights.reserve(std::size_t(cols.size()));
-    for (int i = 0; i < cols.size(); ++i)
-        weights.push_back({cols[i].tag, !m_table->isColumnHidden(i)});
+    for (int i = 0; i < cols.size(); ++i) {
+        const bool shown = !m_table->isColumnHidden(i);
+        weights.push_back({cols[i].tag, shown, shown ? m_header->captionWidth(i) : 0});
+    }
     const WidthPlan plan = planColumnWidths(weights, width(), screenWidth, rule);
     beginUpdate();
     if (plan.bestFit) {

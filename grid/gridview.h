@@ -28,6 +28,10 @@ public:
     void setFilterButtons(bool on);
     bool filterButtons() const { return m_filterButtons; }
     QRect filterButtonRect(int logicalIndex) const;
+    // The narrowest section that shows its caption whole: each word on a
+    // line of its own at worst, as many lines as the header's height holds
+    // under a sort mark, beside the filter button when there is one.
+    int captionWidth(int logicalIndex) const;
 
 signals:
     void filterButtonClicked(int logicalIndex);
