@@ -17,6 +17,8 @@
 #include <QPainter>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStaticText>
+#include <QtMath>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
@@ -205,7 +207,8 @@ public:
             opt.state &= ~QStyle::State_HasFocus;
         const CellKind kind = m_model->column(index.column()).kind;
         if (kind == CellKind::Label || kind == CellKind::Memo) {
-            QStyledItemDelegate::paint(painter, opt, index);
+            if (!paintOneLine(painter, opt, index))
+                QStyledItemDelegate::paint(painter, opt, index);
             return;
         }
         // Icons, pictures and check boxes are drawn centred and without text.
@@ -264,8 +267,88 @@ public:
     }
 
 private:
+    // Most cells hold one short line (codes, amounts, dates). The style lays
+    // out every cell's text two or three times to find where it wraps and
+    // whether it must be cut; a line that fits needs none of that and is
+    // drawn from glyphs laid out once per text. Anything else (wrapping,
+    // cutting, icons, check marks, a focus frame) takes the style's path.
+    bool paintOneLine(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+    {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        if (opt.features & (QStyleOptionViewItem::HasDecoration | QStyleOptionViewItem::HasCheckIndicator))
+            return false;
+        if ((opt.state & QStyle::State_HasFocus) || opt.text.contains(u'\n'))
+            return false;
+        const QWidget *w = opt.widget;
+        QStyle *style = w ? w->style() : QApplication::style();
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, w) + 1;
+        const QRect textRect = opt.rect.adjusted(margin, 0, -margin, 0);
+        const QStaticText *line = nullptr;
+        bool block = false;
+        if (!opt.text.isEmpty()) {
+            line = laidOut(opt.text, opt.font, 0, Qt::AlignLeft);
+            const bool fits = line->size().width() <= textRect.width();
+            // Wrapped at word boundaries as the style does; a text that
+            // still does not fit is cut by the style.
+            if (!fits && !(opt.features & QStyleOptionViewItem::WrapText))
+                return false;
+            const Qt::Alignment h = opt.displayAlignment & Qt::AlignHorizontal_Mask;
+            if (!fits || (h && h != Qt::AlignLeft && h != Qt::AlignLeading)) {
+                // Laid out across the text's width, which places the lines
+                // (to the right, in the middle) to the pixel as the style does.
+                line = laidOut(opt.text, opt.font, textRect.width(), h);
+                if (line->size().width() > textRect.width() || line->size().height() > textRect.height())
+                    return false;
+                block = true;
+            }
+        }
+        style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, painter, w);
+        if (!line)
+            return true;
+        const QPalette::ColorGroup group = !(opt.state & QStyle::State_Enabled) ? QPalette::Disabled
+            : !(opt.state & QStyle::State_Active)                              ? QPalette::Inactive
+                                                                               : QPalette::Normal;
+        painter->save();
+        painter->setClipRect(opt.rect);
+        painter->setFont(opt.font);
+        painter->setPen(opt.palette.color(group, (opt.state & QStyle::State_Selected) ? QPalette::HighlightedText
+                                                                                      : QPalette::Text));
+        const QSize size(block ? textRect.width() : qCeil(line->size().width()), qCeil(line->size().height()));
+        const QRect at = QStyle::alignedRect(opt.direction, opt.displayAlignment, size, textRect);
+        painter->drawStaticText(at.topLeft(), *line);
+        painter->restore();
+        return true;
+    }
+
+    // One line (width 0), or wrapped into `width` with its lines aligned.
+    const QStaticText *laidOut(const QString &text, const QFont &font, int width, Qt::Alignment align) const
+    {
+        if (!(font == m_linesFont) || m_lines.size() > 20000) {
+            m_lines.clear();
+            m_linesFont = font;
+        }
+        const QString key = width ? QStringLiteral("%1\x1f%2\x1f").arg(width).arg(int(align)) + text : text;
+        auto it = m_lines.find(key);
+        if (it == m_lines.end()) {
+            QStaticText t(text);
+            t.setTextFormat(Qt::PlainText);
+            if (width) {
+                QTextOption o(align);
+                o.setWrapMode(QTextOption::WordWrap);
+                t.setTextOption(o);
+                t.setTextWidth(width);
+            }
+            t.prepare(QTransform(), font);
+            it = m_lines.insert(key, t);
+        }
+        return &*it;
+    }
+
     GridModel *m_model;
     bool *m_focusRect;
+    mutable QHash<QString, QStaticText> m_lines;
+    mutable QFont m_linesFont;
 };
 
 }  // namespace
