@@ -152,14 +152,30 @@ void GridHeader::paintSection(QPainter *painter, const QRect &rect, int logicalI
     const QString caption = model() ? model()->headerData(logicalIndex, Qt::Horizontal).toString() : QString();
     painter->setPen(palette().color(QPalette::ButtonText));
     painter->setFont(font());
-    const QFontMetrics fm(font());
-    bool fits = true;
-    for (const QString &word : caption.split(u' ', Qt::SkipEmptyParts))
-        fits = fits && fm.horizontalAdvance(word) <= textRect.width();
-    if (fits)
-        painter->drawText(textRect, int(Qt::AlignCenter) | Qt::TextWordWrap, caption);
-    else  // a word longer than the column cannot wrap: cut it with an ellipsis
-        painter->drawText(textRect, int(Qt::AlignCenter), fm.elidedText(caption, Qt::ElideRight, textRect.width()));
+    // Captions and widths rarely change: each is laid out once, not on every
+    // paint of the header.
+    if (!(font() == m_captionFont) || m_captions.size() > 2000) {
+        m_captions.clear();
+        m_captionFont = font();
+    }
+    const QString key = QString::number(textRect.width()) + u'\x1f' + caption;
+    auto it = m_captions.find(key);
+    if (it == m_captions.end()) {
+        const QFontMetrics fm(font());
+        bool fits = true;
+        for (const QString &word : caption.split(u' ', Qt::SkipEmptyParts))
+            fits = fits && fm.horizontalAdvance(word) <= textRect.width();
+        // A word longer than the column cannot wrap: it is cut with an ellipsis.
+        QStaticText t(fits ? caption : fm.elidedText(caption, Qt::ElideRight, textRect.width()));
+        t.setTextFormat(Qt::PlainText);
+        QTextOption o(Qt::AlignHCenter);
+        o.setWrapMode(fits ? QTextOption::WordWrap : QTextOption::NoWrap);
+        t.setTextOption(o);
+        t.setTextWidth(textRect.width());
+        t.prepare(QTransform(), font());
+        it = m_captions.insert(key, t);
+    }
+    painter->drawStaticText(QPointF(textRect.left(), textRect.top() + qCeil((textRect.height() - it->size().height()) / 2)), *it);
 
     if (button) {
         const auto *gm = qobject_cast<const GridModel *>(model());

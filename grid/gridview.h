@@ -8,7 +8,9 @@
 
 #include <QElapsedTimer>
 #include <QMenu>
+#include <QHash>
 #include <QHeaderView>
+#include <QStaticText>
 #include <QTableView>
 #include <QWidget>
 
@@ -43,6 +45,8 @@ protected:
 
 private:
     bool m_filterButtons = false;
+    mutable QHash<QString, QStaticText> m_captions;  // by text width and caption
+    mutable QFont m_captionFont;
 };
 
 // The table part of a grid.
