@@ -340,7 +340,9 @@ private:
     // One line (width 0), or wrapped into `width` with its lines aligned.
     const QStaticText *laidOut(const QString &text, const QFont &font, int width, Qt::Alignment align) const
     {
-        if (!(font == m_linesFont) || m_lines.size() > 20000) {
+        // A screenful of cells is a few hundred texts; scrolling through a
+        // long list starts the cache over rather than letting it grow.
+        if (!(font == m_linesFont) || m_lines.size() > 4096) {
             m_lines.clear();
             m_linesFont = font;
         }
