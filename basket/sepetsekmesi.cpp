@@ -183,6 +183,10 @@ QLabel *tutarEtiketi(const char *ad, QWidget *parent, bool kalin = false)
         f.setBold(true);
         l->setFont(f);
     }
+    // Room for any amount a basket reaches: a new total then changes the
+    // label alone, and the panel (its group boxes, the memo, the choices)
+    // keeps its layout instead of being laid out and painted again.
+    l->setMinimumWidth(l->fontMetrics().horizontalAdvance(paraYazisi(-99999999.99)) + 2 * l->margin() + 2);
     return l;
 }
 

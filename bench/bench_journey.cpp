@@ -54,6 +54,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <ctime>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -86,6 +87,16 @@ struct Sureler {
 };
 
 double msSince(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
+
+// Processor time of the calling (UI) thread: beside the wall time of a
+// journey it tells the client's own work from waiting (on the server, on
+// other threads, on a busy machine).
+double uiCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
 
 // Runs the event loop until `kosul` holds or `ms` pass; false on timeout.
 // The loop sleeps between events (a busy loop would take a core from the
@@ -487,7 +498,7 @@ void sepetSekmesiYolculugu(benchmark::State &state, Yolculuk &y)
     varo::sepet::SepetSekmesi &t = sepetSekmesi(f);
     varo::GridView *g = t.cxGridDBTableView1;
     const int carino = f.sbilgi.CARINO();
-    Sureler yolculuk, sepetVer, listeler;
+    Sureler yolculuk, sepetVer, listeler, islemci;
     for (auto _ : state) {
         f.sPageControl1->setActivePage(f.sstoklistesi);
         bekle([] { return false; }, 20);  // the stock tab painted, the basket tab hidden
@@ -495,11 +506,13 @@ void sepetSekmesiYolculugu(benchmark::State &state, Yolculuk &y)
         auto baglanti = QObject::connect(t.depo, &varo::sepet::SepetDeposu::yenilendi, [&] { yuklendi = true; });
         BoyamaBekcisi boya(g->table()->viewport(), [&] { return yuklendi && g->rowCount() == kSepetSatiri; });
         QElapsedTimer z;
+        const double cpu = uiCpuMs();
         z.start();
         f.sPageControl1->setActivePage(f.ssepet);
         if (!bekle([&] { return boya.boyandi(); }))
             qFatal("bench_journey: the basket rows were not painted");
         yolculuk.ekle(msSince(z));
+        islemci.ekle(uiCpuMs() - cpu);
         QObject::disconnect(baglanti);
         sepetVer.ekle(y.olc([&](TServerMethods1Client &c) { return c.SepetVer(carino)->recordCount(); }));
         listeler.ekle(y.olc([&](TServerMethods1Client &c) {
@@ -507,6 +520,7 @@ void sepetSekmesiYolculugu(benchmark::State &state, Yolculuk &y)
         }));
     }
     yolculuk.yaz(state, "journey");
+    islemci.yaz(state, "ui_cpu");
     sepetVer.yaz(state, "SepetVer");
     listeler.yaz(state, "TeslimVer_KargoVer");
     const double cagrilar = sepetVer.yuzdelik(50) + listeler.yuzdelik(50);
@@ -527,7 +541,7 @@ void siparisGonderYolculugu(benchmark::State &state, Yolculuk &y)
     varo::GridView *g = t.cxGridDBTableView1;
     const int carino = f.sbilgi.CARINO();
     f.sPageControl1->setActivePage(f.ssepet);
-    Sureler yolculuk, kaydet, sepetVer;
+    Sureler yolculuk, kaydet, sepetVer, islemci;
     for (auto _ : state) {
         state.PauseTiming();
         sepetiDoldur(y, kSepetSatiri);
@@ -543,8 +557,10 @@ void siparisGonderYolculugu(benchmark::State &state, Yolculuk &y)
         state.ResumeTiming();
         QElapsedTimer z;
         bool onaylandi = false;
+        double cpu = 0;
         t.onayCalistir = [&](varo::sepet::TONAYSIP &) {
             onaylandi = true;
+            cpu = uiCpuMs();
             z.start();
             return int(QDialog::Accepted);
         };
@@ -553,6 +569,7 @@ void siparisGonderYolculugu(benchmark::State &state, Yolculuk &y)
         if (!bekle([&] { return boya.boyandi(); }))
             qFatal("bench_journey: the emptied basket was not painted after sending");
         yolculuk.ekle(msSince(z));
+        islemci.ekle(uiCpuMs() - cpu);
         if (!y.mesajlar.contains(varo::sepet::SepetSekmesi::kGonderildi))
             qFatal("bench_journey: the order was not sent");
         y.mesajlar.clear();
@@ -567,6 +584,7 @@ void siparisGonderYolculugu(benchmark::State &state, Yolculuk &y)
         sepetVer.ekle(y.olc([&](TServerMethods1Client &c) { return c.SepetVer(carino)->recordCount(); }));
     }
     yolculuk.yaz(state, "journey");
+    islemci.yaz(state, "ui_cpu");
     kaydet.yaz(state, "SiparisKaydet");
     sepetVer.yaz(state, "SepetVer");
     const double cagrilar = kaydet.yuzdelik(50) + sepetVer.yuzdelik(50);

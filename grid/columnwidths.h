@@ -28,6 +28,8 @@ struct ColumnWidthRule {
 struct WeightedColumn {
     int weight = 1;
     bool visible = true;
+    // The narrowest the column may get (its caption must show whole); 0: none.
+    int minWidth = 0;
 };
 
 // The integer width unit; 0 when nothing visible carries weight or the grid
@@ -35,7 +37,9 @@ struct WeightedColumn {
 int columnWidthUnit(int gridWidth, int margin, int weightSum);
 
 // Widths for every column; hidden and weightless ones get std::nullopt (the
-// rule leaves them alone). On a small screen the plan asks for best fit
+// rule leaves them alone). A column whose share would fall below its minimum
+// gets the minimum, and the rest of the room is shared by weight among the
+// others, so the total stays the same unless the minimums alone exceed it. On a small screen the plan asks for best fit
 // instead and carries no widths.
 struct WidthPlan {
     bool bestFit = false;

@@ -17,6 +17,8 @@
 #include <QPainter>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStaticText>
+#include <QtMath>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
@@ -26,7 +28,26 @@ namespace varo {
 
 namespace {
 constexpr int kFilterButtonWidth = 14;
+constexpr int kCaptionMargin = 3;  // either side of the caption
+constexpr int kSortMarkHeight = 5;  // above the caption when the column is sorted
+
+// Lines a caption takes when wrapped at spaces into `width`.
+int wrappedLines(const QFontMetrics &fm, const QStringList &words, int width)
+{
+    int lines = 1;
+    QString line;
+    for (const QString &w : words) {
+        const QString longer = line.isEmpty() ? w : line + u' ' + w;
+        if (line.isEmpty() || fm.horizontalAdvance(longer) <= width) {
+            line = longer;
+        } else {
+            ++lines;
+            line = w;
+        }
+    }
+    return lines;
 }
+}  // namespace
 
 // ---------------------------------------------------------------------------
 // Header
@@ -52,6 +73,34 @@ QRect GridHeader::filterButtonRect(int logicalIndex) const
     if (w < kFilterButtonWidth + 4)
         return {};
     return QRect(x + w - kFilterButtonWidth - 2, 0, kFilterButtonWidth, height());
+}
+
+int GridHeader::captionWidth(int logicalIndex) const
+{
+    const QString caption = model() ? model()->headerData(logicalIndex, Qt::Horizontal).toString() : QString();
+    const QStringList words = caption.split(u' ', Qt::SkipEmptyParts);
+    if (words.isEmpty())
+        return 0;
+    const QFontMetrics fm(font());
+    // A header that is not given a height is one line high.
+    const int height = maximumHeight() == minimumHeight() ? minimumHeight() : sizeHint().height();
+    const int lines = std::max(1, (height - 2 - kSortMarkHeight) / std::max(1, fm.lineSpacing()));
+    // The text width is the widest word, or the width of a run of words that
+    // brings the caption within the lines the header holds.
+    int text = 0;
+    for (const QString &w : words)
+        text = std::max(text, fm.horizontalAdvance(w));
+    QList<int> runs;
+    for (int i = 0; i < words.size(); ++i)
+        for (int j = i + 1; j < words.size(); ++j)
+            runs << fm.horizontalAdvance(words.mid(i, j - i + 1).join(u' '));
+    std::sort(runs.begin(), runs.end());
+    for (int r : runs) {
+        if (wrappedLines(fm, words, text) <= lines)
+            break;
+        text = std::max(text, r);
+    }
+    return text + 2 * kCaptionMargin + (m_filterButtons ? kFilterButtonWidth : 0) + 1;
 }
 
 QSize GridHeader::sectionSizeFromContents(int logicalIndex) const
@@ -89,7 +138,7 @@ void GridHeader::paintSection(QPainter *painter, const QRect &rect, int logicalI
     painter->save();
     style()->drawControl(QStyle::CE_HeaderSection, &opt, painter, this);
 
-    QRect textRect = rect.adjusted(3, 1, -3, -1);
+    QRect textRect = rect.adjusted(kCaptionMargin, 1, -kCaptionMargin, -1);
     const bool button = m_filterButtons && rect.width() >= kFilterButtonWidth + 4;
     if (button)
         textRect.setRight(textRect.right() - kFilterButtonWidth);
@@ -98,19 +147,35 @@ void GridHeader::paintSection(QPainter *painter, const QRect &rect, int logicalI
         QStyleOptionHeader arrow = opt;
         arrow.rect = QRect(rect.center().x() - 4, rect.top() + 1, 9, 6);
         style()->drawPrimitive(QStyle::PE_IndicatorHeaderArrow, &arrow, painter, this);
-        textRect.setTop(textRect.top() + 5);
+        textRect.setTop(textRect.top() + kSortMarkHeight);
     }
     const QString caption = model() ? model()->headerData(logicalIndex, Qt::Horizontal).toString() : QString();
     painter->setPen(palette().color(QPalette::ButtonText));
     painter->setFont(font());
-    const QFontMetrics fm(font());
-    bool fits = true;
-    for (const QString &word : caption.split(u' ', Qt::SkipEmptyParts))
-        fits = fits && fm.horizontalAdvance(word) <= textRect.width();
-    if (fits)
-        painter->drawText(textRect, int(Qt::AlignCenter) | Qt::TextWordWrap, caption);
-    else  // a word longer than the column cannot wrap: cut it with an ellipsis
-        painter->drawText(textRect, int(Qt::AlignCenter), fm.elidedText(caption, Qt::ElideRight, textRect.width()));
+    // Captions and widths rarely change: each is laid out once, not on every
+    // paint of the header.
+    if (!(font() == m_captionFont) || m_captions.size() > 2000) {
+        m_captions.clear();
+        m_captionFont = font();
+    }
+    const QString key = QString::number(textRect.width()) + u'\x1f' + caption;
+    auto it = m_captions.find(key);
+    if (it == m_captions.end()) {
+        const QFontMetrics fm(font());
+        bool fits = true;
+        for (const QString &word : caption.split(u' ', Qt::SkipEmptyParts))
+            fits = fits && fm.horizontalAdvance(word) <= textRect.width();
+        // A word longer than the column cannot wrap: it is cut with an ellipsis.
+        QStaticText t(fits ? caption : fm.elidedText(caption, Qt::ElideRight, textRect.width()));
+        t.setTextFormat(Qt::PlainText);
+        QTextOption o(Qt::AlignHCenter);
+        o.setWrapMode(fits ? QTextOption::WordWrap : QTextOption::NoWrap);
+        t.setTextOption(o);
+        t.setTextWidth(textRect.width());
+        t.prepare(QTransform(), font());
+        it = m_captions.insert(key, t);
+    }
+    painter->drawStaticText(QPointF(textRect.left(), textRect.top() + qCeil((textRect.height() - it->size().height()) / 2)), *it);
 
     if (button) {
         const auto *gm = qobject_cast<const GridModel *>(model());
@@ -158,7 +223,8 @@ public:
             opt.state &= ~QStyle::State_HasFocus;
         const CellKind kind = m_model->column(index.column()).kind;
         if (kind == CellKind::Label || kind == CellKind::Memo) {
-            QStyledItemDelegate::paint(painter, opt, index);
+            if (!paintOneLine(painter, opt, index))
+                QStyledItemDelegate::paint(painter, opt, index);
             return;
         }
         // Icons, pictures and check boxes are drawn centred and without text.
@@ -217,8 +283,90 @@ public:
     }
 
 private:
+    // Most cells hold one short line (codes, amounts, dates). The style lays
+    // out every cell's text two or three times to find where it wraps and
+    // whether it must be cut; a line that fits needs none of that and is
+    // drawn from glyphs laid out once per text. Anything else (wrapping,
+    // cutting, icons, check marks, a focus frame) takes the style's path.
+    bool paintOneLine(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+    {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        if (opt.features & (QStyleOptionViewItem::HasDecoration | QStyleOptionViewItem::HasCheckIndicator))
+            return false;
+        if ((opt.state & QStyle::State_HasFocus) || opt.text.contains(u'\n'))
+            return false;
+        const QWidget *w = opt.widget;
+        QStyle *style = w ? w->style() : QApplication::style();
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, w) + 1;
+        const QRect textRect = opt.rect.adjusted(margin, 0, -margin, 0);
+        const QStaticText *line = nullptr;
+        bool block = false;
+        if (!opt.text.isEmpty()) {
+            line = laidOut(opt.text, opt.font, 0, Qt::AlignLeft);
+            const bool fits = line->size().width() <= textRect.width();
+            // Wrapped at word boundaries as the style does; a text that
+            // still does not fit is cut by the style.
+            if (!fits && !(opt.features & QStyleOptionViewItem::WrapText))
+                return false;
+            const Qt::Alignment h = opt.displayAlignment & Qt::AlignHorizontal_Mask;
+            if (!fits || (h && h != Qt::AlignLeft && h != Qt::AlignLeading)) {
+                // Laid out across the text's width, which places the lines
+                // (to the right, in the middle) to the pixel as the style does.
+                line = laidOut(opt.text, opt.font, textRect.width(), h);
+                if (line->size().width() > textRect.width() || line->size().height() > textRect.height())
+                    return false;
+                block = true;
+            }
+        }
+        style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, painter, w);
+        if (!line)
+            return true;
+        const QPalette::ColorGroup group = !(opt.state & QStyle::State_Enabled) ? QPalette::Disabled
+            : !(opt.state & QStyle::State_Active)                              ? QPalette::Inactive
+                                                                               : QPalette::Normal;
+        painter->save();
+        painter->setClipRect(opt.rect);
+        painter->setFont(opt.font);
+        painter->setPen(opt.palette.color(group, (opt.state & QStyle::State_Selected) ? QPalette::HighlightedText
+                                                                                      : QPalette::Text));
+        const QSize size(block ? textRect.width() : qCeil(line->size().width()), qCeil(line->size().height()));
+        const QRect at = QStyle::alignedRect(opt.direction, opt.displayAlignment, size, textRect);
+        painter->drawStaticText(at.topLeft(), *line);
+        painter->restore();
+        return true;
+    }
+
+    // One line (width 0), or wrapped into `width` with its lines aligned.
+    const QStaticText *laidOut(const QString &text, const QFont &font, int width, Qt::Alignment align) const
+    {
+        // A screenful of cells is a few hundred texts; scrolling through a
+        // long list starts the cache over rather than letting it grow.
+        if (!(font == m_linesFont) || m_lines.size() > 4096) {
+            m_lines.clear();
+            m_linesFont = font;
+        }
+        const QString key = width ? QStringLiteral("%1\x1f%2\x1f").arg(width).arg(int(align)) + text : text;
+        auto it = m_lines.find(key);
+        if (it == m_lines.end()) {
+            QStaticText t(text);
+            t.setTextFormat(Qt::PlainText);
+            if (width) {
+                QTextOption o(align);
+                o.setWrapMode(QTextOption::WordWrap);
+                t.setTextOption(o);
+                t.setTextWidth(width);
+            }
+            t.prepare(QTransform(), font);
+            it = m_lines.insert(key, t);
+        }
+        return &*it;
+    }
+
     GridModel *m_model;
     bool *m_focusRect;
+    mutable QHash<QString, QStaticText> m_lines;
+    mutable QFont m_linesFont;
 };
 
 }  // namespace
@@ -850,8 +998,10 @@ void GridView::applyWidthRule(const ColumnWidthRule &rule, int screenWidth)
     const auto &cols = m_model->columns();
     std::vector<WeightedColumn> weights;
     weights.reserve(std::size_t(cols.size()));
-    for (int i = 0; i < cols.size(); ++i)
-        weights.push_back({cols[i].tag, !m_table->isColumnHidden(i)});
+    for (int i = 0; i < cols.size(); ++i) {
+        const bool shown = !m_table->isColumnHidden(i);
+        weights.push_back({cols[i].tag, shown, shown ? m_header->captionWidth(i) : 0});
+    }
     const WidthPlan plan = planColumnWidths(weights, width(), screenWidth, rule);
     beginUpdate();
     if (plan.bestFit) {

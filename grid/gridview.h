@@ -8,7 +8,9 @@
 
 #include <QElapsedTimer>
 #include <QMenu>
+#include <QHash>
 #include <QHeaderView>
+#include <QStaticText>
 #include <QTableView>
 #include <QWidget>
 
@@ -28,6 +30,10 @@ public:
     void setFilterButtons(bool on);
     bool filterButtons() const { return m_filterButtons; }
     QRect filterButtonRect(int logicalIndex) const;
+    // The narrowest section that shows its caption whole: each word on a
+    // line of its own at worst, as many lines as the header's height holds
+    // under a sort mark, beside the filter button when there is one.
+    int captionWidth(int logicalIndex) const;
 
 signals:
     void filterButtonClicked(int logicalIndex);
@@ -39,6 +45,8 @@ protected:
 
 private:
     bool m_filterButtons = false;
+    mutable QHash<QString, QStaticText> m_captions;  // by text width and caption
+    mutable QFont m_captionFont;
 };
 
 // The table part of a grid.

@@ -3,7 +3,10 @@
 #include "basket/sepetdeposu.h"
 #include "catalogue/katalog.h"
 #include "catalogue/stoksekmesi.h"
+#include "grid/columnrules.h"
+#include "grid/gridview.h"
 #include "protocol/dataset.h"
+#include "tests/support/basliklar.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -144,6 +147,41 @@ private slots:
         QCOMPARE(f.sstoklistesi->BagTag(), 0);
         QCOMPARE(f.sPageControl1->activePage(), f.sstoklistesi);
         QCOMPARE(k->stokSekmesi->araedit->selectedText(), QStringLiteral("FREN"));
+        kancalar = {};
+    }
+
+    // On a 1600 x 1000 window the stock list's narrow columns ("Kampanyalı",
+    // "İndirim Oran", "Durum") get no less room than their captions need,
+    // also for the staff, who see four more columns.
+    void stokBasliklariKesilmez_data()
+    {
+        QTest::addColumn<int>("musteriTipi");
+        QTest::newRow("dealer") << 0;
+        QTest::newRow("staff") << 1;
+    }
+    void stokBasliklariKesilmez()
+    {
+        QFETCH(int, musteriTipi);
+        Sunucu sunucu;
+        auto &kancalar = katalogluPencere(sunucu);
+        TForm1 f;
+        applyColumnRules(loginColumnRules(), CustomerProfile{musteriTipi, {}}, &f);
+        f.resize(1600, 1000);
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        auto *k = f.findChild<Katalog *>();
+        QSignalSpy bitti(k->stokSekmesi, &StokSekmesi::aramaBitti);
+        k->stokSekmesi->metniAra(QStringLiteral("FREN"));
+        QVERIFY(bitti.wait(3000));
+        GridView &g = *k->stokSekmesi->cxGrid1DBTableView1;
+        QVERIFY(g.isVisible());
+        QCOMPARE(testsupport::kesikBasliklar(g), QStringList{});
+        // The columns still fill the grid, not more.
+        int toplam = 0;
+        for (const GridColumn &c : g.columns())
+            if (g.isColumnVisible(c.field))
+                toplam += g.columnWidth(c.field);
+        QVERIFY2(toplam <= g.width(), qPrintable(QString::number(toplam)));
         kancalar = {};
     }
 

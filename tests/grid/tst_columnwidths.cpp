@@ -48,6 +48,21 @@ private slots:
         QTest::newRow("screen of 1153 uses weights") << mix << 1000 << 1153 << 1152 << false << QList<int>{322, 483, -1, 161};
         QTest::newRow("weightless visible column keeps its width")
             << std::vector<WeightedColumn>{{0, true}, {1, true}} << 130 << 1920 << 1152 << false << QList<int>{-1, 100};
+        // Minimums: a held column keeps its minimum and the others share what is left.
+        QTest::newRow("minimum below the share changes nothing")
+            << std::vector<WeightedColumn>{{1, true, 80}, {2, true}, {2, true}} << 530 << 1920 << 0 << false
+            << QList<int>{100, 200, 200};
+        QTest::newRow("minimum above the share holds the column")  // 300 / 5 = 60 < 80; (300 - 80) / 4 = 55
+            << std::vector<WeightedColumn>{{1, true, 80}, {2, true}, {2, true}} << 330 << 1920 << 0 << false
+            << QList<int>{80, 110, 110};
+        QTest::newRow("holding one pushes another below its minimum")  // 50 < 60; then 240 / 5 = 48 < 49; 191 / 4 = 47
+            << std::vector<WeightedColumn>{{1, true, 60}, {1, true, 49}, {4, true}} << 330 << 1920 << 0 << false
+            << QList<int>{60, 49, 188};
+        QTest::newRow("minimums beyond the room all hold")
+            << std::vector<WeightedColumn>{{1, true, 200}, {1, true, 200}} << 330 << 1920 << 0 << false
+            << QList<int>{200, 200};
+        QTest::newRow("a hidden column's minimum takes no room")
+            << std::vector<WeightedColumn>{{1, false, 500}, {1, true}} << 330 << 1920 << 0 << false << QList<int>{-1, 300};
         QTest::newRow("nothing visible") << std::vector<WeightedColumn>{{2, false}} << 500 << 1920 << 0 << false
                                          << QList<int>{-1};
     }

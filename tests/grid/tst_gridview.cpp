@@ -2,6 +2,7 @@
 #include "grid/gridview.h"
 #include "grid/imagelist.h"
 #include "protocol/dataset.h"
+#include "tests/support/basliklar.h"
 
 #include <QAbstractItemModelTester>
 #include <QBuffer>
@@ -406,6 +407,48 @@ private slots:
         QCOMPARE(g.columnWidth("DURUM"), 166);
         g.applyWidthRule(ColumnWidthRule::bestFitOnSmallScreens(30), 1152);
         QVERIFY(g.columnWidth("ADI") < 498);  // best fit of a one-letter column
+    }
+
+    // By weight alone the short columns beside a wide one would cut their
+    // captions; each gets at least its caption's room and the wide column
+    // the rest, sorted or not, on a two-line header with filter buttons or
+    // on a plain one-line header.
+    void captionsShowWhole_data()
+    {
+        QTest::addColumn<int>("headerHeight");  // 0: the header's own
+        QTest::addColumn<bool>("filters");
+        QTest::addColumn<QString>("sortedBy");
+        QTest::newRow("two lines, filter buttons") << 40 << true << QString();
+        QTest::newRow("two lines, sorted") << 40 << true << QStringLiteral("INDIRIM");
+        QTest::newRow("one line") << 0 << false << QString();
+    }
+    void captionsShowWhole()
+    {
+        QFETCH(int, headerHeight);
+        QFETCH(bool, filters);
+        QFETCH(QString, sortedBy);
+        GridView g;
+        g.setColumns({col("ADI", "Açıklama", 12), col("K", "Kampanyalı", 1), col("INDIRIM", "İndirim Oran", 1),
+                      col("KDVDAHIL", "KDV Dahil Fiyat", 1), col("DURUM", "Durum", 1)});
+        QFont f(QStringLiteral("Tahoma"));
+        f.setPixelSize(13);
+        g.setGridFont(f);
+        if (headerHeight)
+            g.setHeaderHeight(headerHeight);
+        g.setHeaderFilters(filters);
+        g.resize(800, 300);
+        g.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&g));
+        if (!sortedBy.isEmpty())
+            g.sortBy(sortedBy);
+        g.applyWidthRule(ColumnWidthRule::fixedMargin(30), 1920);
+        QCOMPARE(testsupport::kesikBasliklar(g), QStringList{});
+        int others = 0;
+        for (const char *c : {"K", "INDIRIM", "KDVDAHIL", "DURUM"})
+            others += g.columnWidth(c);
+        // The wide column takes what is left of 770, less the unit's rounding.
+        QVERIFY(others + g.columnWidth("ADI") <= 770);
+        QVERIFY2(others + g.columnWidth("ADI") > 770 - 12, qPrintable(QString::number(g.columnWidth("ADI"))));
     }
 
     void columnMenu_data()
