@@ -349,7 +349,10 @@ QSqlDatabase Database::connection()
         exec(db, QStringLiteral("PRAGMA foreign_keys=ON"));
         // Every worker has its own connection; mapped reads share the
         // system's cached pages among them instead of each copying its own.
-        exec(db, QStringLiteral("PRAGMA mmap_size=1073741824"));
+        // The whole file as far as the library maps at all (2 GiB): a million
+        // items take 1.5 GiB, and the pages past a shorter mapping were read
+        // into each connection's small cache again and again by the searches.
+        exec(db, QStringLiteral("PRAGMA mmap_size=2147418112"));
     }
     t.db = db;
     t.takeHandles();
