@@ -106,12 +106,14 @@ static Pricing pricingFor(Database &database, int carino, int userType, const QS
 }
 
 // Stock rows priced for one customer: `rest` follows "SELECT <stock
-// columns> FROM stok s" (conditions, order, limit).
-static Table stockRows(Database &db, const Pricing &p, const QString &rest, const QVariantList &binds, bool replan = false)
+// columns> FROM stok s" (conditions, order, limit); `expectedRows`, when
+// known beforehand, sizes the columns once.
+static Table stockRows(Database &db, const Pricing &p, const QString &rest, const QVariantList &binds, bool replan = false,
+                       int expectedRows = -1)
 {
     auto t = stockTable();
     Statement q = db.statement(QStringLiteral("SELECT %1 FROM stok s ").arg(QLatin1String(kStockColumns)) + rest, binds, replan);
-    RowWriter w(*t, q.rowsKnown());
+    RowWriter w(*t, q.rowsKnown() >= 0 ? q.rowsKnown() : expectedRows);
     while (q.next())
         addStockRow(w, q, p);
     w.commit();
@@ -267,17 +269,17 @@ Table StockData::searchStock(const QString &text, const Session &s, int cap)
         finish(*t);
         return t;
     }
-    QByteArray numaralar = pg ? QByteArrayLiteral("{") : QByteArrayLiteral("[");
+    QByteArray secilenler = pg ? QByteArrayLiteral("{") : QByteArrayLiteral("[");
     for (std::size_t i = 0; i < n; ++i) {
         if (i)
-            numaralar += ',';
-        numaralar += QByteArray::number(adaylar[i].stokno);
+            secilenler += ',';
+        secilenler += QByteArray::number(adaylar[i].stokno);
     }
-    numaralar += pg ? '}' : ']';
+    secilenler += pg ? '}' : ']';
     Table t = stockRows(m_db, p,
                         pg ? QStringLiteral("WHERE s.stokno = ANY(CAST(? AS bigint[]))")
                            : QStringLiteral("WHERE s.stokno IN (SELECT value FROM json_each(?))"),
-                        {QString::fromLatin1(numaralar)});
+                        {QString::fromLatin1(secilenler)}, false, int(n));
     // Back into the rank's order; an item deleted in between is left out.
     QHash<qint64, int> satiri;
     const std::vector<qint64> &okunan = t->field(0)->column().ints;
