@@ -127,8 +127,26 @@ const char *const kFoldedSearch = R"SQL(
 ALTER TABLE stok ADD COLUMN kelimeler TEXT NOT NULL DEFAULT '';
 )SQL";
 
+// The index of each changed text was written again row by row by the
+// update triggers: 6 minutes for a million items on two shared cores. Without
+// them the rows are written first and both indexes built afresh once, in
+// about a third of that; the triggers are made again as schemas 2 and 3 made
+// them.
+const char *const kSearchTriggersSqlite[] = {
+    "CREATE TRIGGER stok_ara_au AFTER UPDATE OF arama ON stok BEGIN INSERT INTO stok_ara(stok_ara, rowid, arama) VALUES ('delete', "
+    "old.stokno, old.arama); INSERT INTO stok_ara(rowid, arama) VALUES (new.stokno, new.arama); END",
+    "CREATE TRIGGER stok_no_ara_au AFTER UPDATE OF numaralar ON stok BEGIN INSERT INTO stok_no_ara(stok_no_ara, rowid, numaralar) VALUES "
+    "('delete', old.stokno, old.numaralar); INSERT INTO stok_no_ara(rowid, numaralar) VALUES (new.stokno, new.numaralar); END",
+};
+
 void refoldSearchTexts(QSqlDatabase db)
 {
+    const bool sqlite = db.driverName() == QLatin1String("QSQLITE");
+    if (sqlite) {
+        exec(db, QStringLiteral("DROP TRIGGER stok_ara_au"));
+        exec(db, QStringLiteral("DROP TRIGGER stok_no_ara_au"));
+    }
+    bool anyIndexed = false;
     // In slices by stock number, each read to its end before it is written:
     // a read still open over rows being changed may see them again.
     QSqlQuery both(db), words(db);
@@ -165,14 +183,23 @@ void refoldSearchTexts(QSqlDatabase db)
         }
         if (rows.empty())
             break;
-        // Only changed texts are written: each written text is indexed again.
+        // Only changed texts are written: each one is indexed again.
         for (const Row &r : rows) {
             if (r.indexed)
                 run(both, {r.text.numaralar, r.text.arama, r.text.kelimeler, r.stokno});
             else
                 run(words, {r.text.kelimeler, r.stokno});
+            anyIndexed = anyIndexed || r.indexed;
         }
         last = rows.back().stokno;
+    }
+    if (sqlite) {
+        if (anyIndexed) {
+            exec(db, QStringLiteral("INSERT INTO stok_ara(stok_ara) VALUES ('rebuild')"));
+            exec(db, QStringLiteral("INSERT INTO stok_no_ara(stok_no_ara) VALUES ('rebuild')"));
+        }
+        for (const char *trigger : kSearchTriggersSqlite)
+            exec(db, QString::fromLatin1(trigger));
     }
     // The genuine parts list is searched by the same rules.
     QSqlQuery upd(db);

@@ -166,6 +166,11 @@ private slots:
         // Numbers and items without those letters came through unchanged.
         QCOMPARE(f.repo->stock.searchStock(QStringLiteral("BP-1017"), s)->fieldByName("STOK_STOKNO")->asInteger(), 17);
         QCOMPARE(f.db->migrate(), 6);
+        // Texts changed afterwards are indexed as before.
+        exec(c, QStringLiteral("UPDATE stok SET arama = arama || 'QXZWV|', numaralar = numaralar || 'QX77|' WHERE stokno = 17"));
+        QCOMPARE(f.repo->stock.searchStock(QStringLiteral("QXZWV"), s)->fieldByName("STOK_STOKNO")->asInteger(), 17);
+        QCOMPARE(f.repo->stock.searchStock(QStringLiteral("QX-77"), s)->fieldByName("STOK_STOKNO")->asInteger(), 17);
+        QCOMPARE(f.repo->stock.searchStock(QStringLiteral("AMORTISOR"), s)->recordCount(), holding);
     }
 
     void stockSearchRowsAndPrices()
