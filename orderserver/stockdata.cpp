@@ -262,8 +262,11 @@ Table StockData::searchStock(const QString &text, const Session &s, int cap)
         return a.stokno < b.stokno;
     };
     const std::size_t n = std::min(adaylar.size(), std::size_t(cap));
-    std::partial_sort(adaylar.begin(), adaylar.begin() + std::ptrdiff_t(n), adaylar.end(), once);
-    adaylar.resize(n);
+    if (n < adaylar.size()) {
+        std::nth_element(adaylar.begin(), adaylar.begin() + std::ptrdiff_t(n), adaylar.end(), once);
+        adaylar.resize(n);
+    }
+    std::sort(adaylar.begin(), adaylar.end(), once);
     if (adaylar.empty()) {
         auto t = stockTable();
         finish(*t);
