@@ -106,13 +106,13 @@ static Pricing pricingFor(Database &database, int carino, int userType, const QS
 }
 
 // Stock rows priced for one customer: `rest` follows "SELECT <stock
-// columns> FROM stok s" (conditions, order, limit); `expectedRows`, when
-// known beforehand, sizes the columns once.
+// columns> FROM <from>" (conditions, order, limit), `from` naming the stock
+// table "s"; `expectedRows`, when known beforehand, sizes the columns once.
 static Table stockRows(Database &db, const Pricing &p, const QString &rest, const QVariantList &binds, bool replan = false,
-                       int expectedRows = -1)
+                       int expectedRows = -1, const char *from = "stok s")
 {
     auto t = stockTable();
-    Statement q = db.statement(QStringLiteral("SELECT %1 FROM stok s ").arg(QLatin1String(kStockColumns)) + rest, binds, replan);
+    Statement q = db.statement(QStringLiteral("SELECT %1 FROM %2 ").arg(QLatin1String(kStockColumns), QLatin1String(from)) + rest, binds, replan);
     RowWriter w(*t, q.rowsKnown() >= 0 ? q.rowsKnown() : expectedRows);
     while (q.next())
         addStockRow(w, q, p);
@@ -186,14 +186,14 @@ Table StockData::searchStock(const QString &text, const Session &s, int cap)
                 kosul << QStringLiteral("arama LIKE ?");
                 kelimeBaglari << likeOf(k);
             }
-            kelimeAdaylari = QStringLiteral(" UNION SELECT stokno FROM (SELECT stokno FROM stok WHERE ") + kosul.join(QStringLiteral(" AND "))
+            kelimeAdaylari = QStringLiteral(" UNION ALL SELECT stokno FROM (SELECT stokno FROM stok WHERE ") + kosul.join(QStringLiteral(" AND "))
                              + QStringLiteral(" LIMIT ?) d");
             kelimeBaglari << cap;
         }
         where = QStringLiteral("WHERE s.stokno IN ("
                                "SELECT stokno FROM (SELECT stokno FROM stok WHERE numaralar LIKE ? LIMIT ?) a "
-                               "UNION SELECT stokno FROM (SELECT stokno FROM stok WHERE numaralar LIKE ? LIMIT ?) b "
-                               "UNION SELECT stokno FROM (SELECT stokno FROM stok WHERE arama LIKE ? LIMIT ?) c")
+                               "UNION ALL SELECT stokno FROM (SELECT stokno FROM stok WHERE numaralar LIKE ? LIMIT ?) b "
+                               "UNION ALL SELECT stokno FROM (SELECT stokno FROM stok WHERE arama LIKE ? LIMIT ?) c")
                 + kelimeAdaylari + QStringLiteral(")");
         whereBinds = QVariantList{likeOf(exact), cap, likeOf(prefix), cap, likeOf(needle), cap} + kelimeBaglari;
     } else if (needle.size() >= 3) {
@@ -216,15 +216,15 @@ Table StockData::searchStock(const QString &text, const Session &s, int cap)
                 kelimeBaglari << k;
             }
             kelimeBaglari.prepend(ifade.join(QStringLiteral(" AND ")));
-            kelimeAdaylari = QStringLiteral(" UNION SELECT id FROM (SELECT f.rowid AS id FROM stok_ara f JOIN stok x ON x.stokno = f.rowid "
+            kelimeAdaylari = QStringLiteral(" UNION ALL SELECT id FROM (SELECT f.rowid AS id FROM stok_ara f JOIN stok x ON x.stokno = f.rowid "
                                             "WHERE stok_ara MATCH ?")
                              + kisaKosul + QStringLiteral(" LIMIT ?)");
             kelimeBaglari << cap;
         }
         where = QStringLiteral("WHERE s.stokno IN ("
                                "SELECT id FROM (SELECT rowid AS id FROM stok_no_ara WHERE stok_no_ara MATCH ? LIMIT ?) "
-                               "UNION SELECT id FROM (SELECT rowid AS id FROM stok_no_ara WHERE stok_no_ara MATCH ? LIMIT ?) "
-                               "UNION SELECT id FROM (SELECT rowid AS id FROM stok_ara WHERE stok_ara MATCH ? LIMIT ?)")
+                               "UNION ALL SELECT id FROM (SELECT rowid AS id FROM stok_no_ara WHERE stok_no_ara MATCH ? LIMIT ?) "
+                               "UNION ALL SELECT id FROM (SELECT rowid AS id FROM stok_ara WHERE stok_ara MATCH ? LIMIT ?)")
                 + kelimeAdaylari + QStringLiteral(")");
         whereBinds = QVariantList{phrase(exact), cap, phrase(prefix), cap, phrase(needle), cap} + kelimeBaglari;
     } else {
@@ -279,13 +279,22 @@ Table StockData::searchStock(const QString &text, const Session &s, int cap)
         secilenler += QByteArray::number(adaylar[i].stokno);
     }
     secilenler += pg ? '}' : ']';
-    Table t = stockRows(m_db, p,
-                        pg ? QStringLiteral("WHERE s.stokno = ANY(CAST(? AS bigint[]))")
-                           : QStringLiteral("WHERE s.stokno IN (SELECT value FROM json_each(?))"),
-                        {QString::fromLatin1(secilenler)}, false, int(n));
+    // SQLite reads the rows in the order of the list (the list's table first,
+    // as CROSS JOIN keeps it), PostgreSQL in its own.
+    Table t = pg ? stockRows(m_db, p, QStringLiteral("WHERE s.stokno = ANY(CAST(? AS bigint[]))"), {QString::fromLatin1(secilenler)}, false,
+                             int(n))
+                 : stockRows(m_db, p, QString(), {QString::fromLatin1(secilenler)}, false, int(n),
+                             "json_each(?) j CROSS JOIN stok s ON s.stokno = j.value");
+    const std::vector<qint64> &okunan = t->field(0)->column().ints;
+    bool sirali = okunan.size() == n;
+    for (std::size_t r = 0; sirali && r < n; ++r)
+        sirali = okunan[r] == adaylar[r].stokno;
+    if (sirali) {
+        finish(*t);
+        return t;
+    }
     // Back into the rank's order; an item deleted in between is left out.
     QHash<qint64, int> satiri;
-    const std::vector<qint64> &okunan = t->field(0)->column().ints;
     satiri.reserve(qsizetype(okunan.size()));
     for (std::size_t r = 0; r < okunan.size(); ++r)
         satiri.insert(okunan[r], int(r));
