@@ -222,24 +222,54 @@ void BM_Codec(benchmark::State &state, bool decode)
     });
 }
 
+// The same ranking and cap without the index: every row is read.
+size_t plainLikeScan(Fixture &f, const QString &text)
+{
+    const QString needle = normalizeSearchText(text);
+    const QString like = QStringLiteral("%") + text + QStringLiteral("%");
+    QSqlQuery q = exec(f.db->connection(),
+                       "SELECT stokno, kod, finishkod, barkod, adi FROM stok WHERE kod LIKE ? OR finishkod LIKE ? OR barkod LIKE ? "
+                       "OR oem1 LIKE ? OR oem2 LIKE ? OR oem3 LIKE ? OR oem4 LIKE ? OR ureticikodu LIKE ? OR adi LIKE ? "
+                       "ORDER BY CASE WHEN kod = ? OR finishkod = ? OR barkod = ? THEN 0 ELSE 1 END, finishkod LIMIT ?",
+                       {like, like, like, like, like, like, like, like, like, needle, needle, needle, varo::kStokAramaSiniri});
+    size_t n = 0;
+    while (q.next())
+        ++n;
+    return n;
+}
+
 void BM_PlainLike(benchmark::State &state, bool pg)
 {
     Fixture &f = fixture(pg);
-    QSqlDatabase db = f.db->connection();
-    timed(state, [&](const QString &text) {
-        // The same ranking and cap without the index: every row is read.
-        const QString needle = normalizeSearchText(text);
-        const QString like = QStringLiteral("%") + text + QStringLiteral("%");
-        QSqlQuery q = exec(db,
-                           "SELECT stokno, kod, finishkod, barkod, adi FROM stok WHERE kod LIKE ? OR finishkod LIKE ? OR barkod LIKE ? "
-                           "OR oem1 LIKE ? OR oem2 LIKE ? OR oem3 LIKE ? OR oem4 LIKE ? OR ureticikodu LIKE ? OR adi LIKE ? "
-                           "ORDER BY CASE WHEN kod = ? OR finishkod = ? OR barkod = ? THEN 0 ELSE 1 END, finishkod LIMIT ?",
-                           {like, like, like, like, like, like, like, like, like, needle, needle, needle, varo::kStokAramaSiniri});
-        size_t n = 0;
-        while (q.next())
-            ++n;
-        return n;
-    });
+    timed(state, [&](const QString &text) { return plainLikeScan(f, text); });
+}
+
+// The plain scan and the queries taking turns, as call-vs-query does: one
+// scan, then the query of every text; their medians' ratio is steadier on a
+// shared machine than that of two runs minutes apart.
+void BM_ScanVersusQuery(benchmark::State &state, bool pg)
+{
+    Fixture &f = fixture(pg);
+    std::vector<double> scan, query;
+    size_t i = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        benchmark::DoNotOptimize(plainLikeScan(f, QString::fromUtf8(kTexts[i++ % std::size(kTexts)])));
+        scan.push_back(t.nsecsElapsed() / 1e6);
+        for (const char *text : kTexts) {
+            t.restart();
+            benchmark::DoNotOptimize(f.repo->stock.searchStock(QString::fromUtf8(text), f.session)->recordCount());
+            query.push_back(t.nsecsElapsed() / 1e6);
+        }
+    }
+    std::sort(scan.begin(), scan.end());
+    std::sort(query.begin(), query.end());
+    if (!scan.empty()) {
+        state.counters["scan_p50_ms"] = scan[scan.size() / 2];
+        state.counters["query_p50_ms"] = query[query.size() / 2];
+        state.counters["ratio_p50"] = scan[scan.size() / 2] / query[query.size() / 2];
+    }
 }
 
 }  // namespace
@@ -254,6 +284,7 @@ int main(int argc, char **argv)
     benchmark::RegisterBenchmark("StokAraVaro/query/sqlite", BM_Query, false)->Unit(benchmark::kMillisecond)->Iterations(rounds(1000));
     benchmark::RegisterBenchmark("StokAraVaro/plain-like/sqlite", BM_PlainLike, false)->Unit(benchmark::kMillisecond)->Iterations(rounds(20));
     benchmark::RegisterBenchmark("StokAraVaro/call-vs-query/sqlite", BM_CallVersusQuery, false)->Unit(benchmark::kMillisecond)->Iterations(rounds(1000));
+    benchmark::RegisterBenchmark("StokAraVaro/scan-vs-query/sqlite", BM_ScanVersusQuery, false)->Unit(benchmark::kMillisecond)->Iterations(rounds(20));
     // The second includes the first: encoding is the difference.
     benchmark::RegisterBenchmark("StokAraVaro/table-decode", BM_Codec, true)->Unit(benchmark::kMillisecond)->Iterations(rounds(500));
     benchmark::RegisterBenchmark("StokAraVaro/table-decode+encode", BM_Codec, false)->Unit(benchmark::kMillisecond)->Iterations(rounds(500));
@@ -263,6 +294,7 @@ int main(int argc, char **argv)
         benchmark::RegisterBenchmark("StokAraVaro/query/postgres", BM_Query, true)->Unit(benchmark::kMillisecond)->Iterations(rounds(1000));
         benchmark::RegisterBenchmark("StokAraVaro/plain-like/postgres", BM_PlainLike, true)->Unit(benchmark::kMillisecond)->Iterations(rounds(20));
         benchmark::RegisterBenchmark("StokAraVaro/call-vs-query/postgres", BM_CallVersusQuery, true)->Unit(benchmark::kMillisecond)->Iterations(rounds(1000));
+        benchmark::RegisterBenchmark("StokAraVaro/scan-vs-query/postgres", BM_ScanVersusQuery, true)->Unit(benchmark::kMillisecond)->Iterations(rounds(20));
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

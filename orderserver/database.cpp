@@ -1,5 +1,7 @@
 #include "orderserver/database.h"
 
+#include "orderserver/stocktext.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlDriver>
@@ -24,6 +26,7 @@ struct Migration {
     int version;
     const char *sqlite;
     const char *postgres;  // nullptr: same text as for SQLite
+    void (*after)(QSqlDatabase db) = nullptr;  // what SQL alone cannot do, in the same transaction
 };
 
 // Money and quantities are double precision; the client works in doubles and
@@ -117,6 +120,104 @@ UPDATE stok SET arama = arama || replace(replace(replace(replace(upper(marka), '
 WHERE marka <> '';
 )SQL";
 
+// Letters lose their marks in the stored search texts as in the typed text
+// (normalizeSearchText), and the description's words are kept apart for the
+// whole-word ranking; the texts are worked out again from each item's fields.
+const char *const kFoldedSearch = R"SQL(
+ALTER TABLE stok ADD COLUMN kelimeler TEXT NOT NULL DEFAULT '';
+)SQL";
+
+// The index of each changed text was written again row by row by the
+// update triggers: 6 minutes for a million items on two shared cores. Without
+// them the rows are written first and both indexes built afresh once, in
+// about a third of that; the triggers are made again as schemas 2 and 3 made
+// them.
+const char *const kSearchTriggersSqlite[] = {
+    "CREATE TRIGGER stok_ara_au AFTER UPDATE OF arama ON stok BEGIN INSERT INTO stok_ara(stok_ara, rowid, arama) VALUES ('delete', "
+    "old.stokno, old.arama); INSERT INTO stok_ara(rowid, arama) VALUES (new.stokno, new.arama); END",
+    "CREATE TRIGGER stok_no_ara_au AFTER UPDATE OF numaralar ON stok BEGIN INSERT INTO stok_no_ara(stok_no_ara, rowid, numaralar) VALUES "
+    "('delete', old.stokno, old.numaralar); INSERT INTO stok_no_ara(rowid, numaralar) VALUES (new.stokno, new.numaralar); END",
+};
+
+void refoldSearchTexts(QSqlDatabase db)
+{
+    const bool sqlite = db.driverName() == QLatin1String("QSQLITE");
+    if (sqlite) {
+        exec(db, QStringLiteral("DROP TRIGGER stok_ara_au"));
+        exec(db, QStringLiteral("DROP TRIGGER stok_no_ara_au"));
+    }
+    bool anyIndexed = false;
+    // In slices by stock number, each read to its end before it is written:
+    // a read still open over rows being changed may see them again.
+    QSqlQuery both(db), words(db);
+    if (!both.prepare(QStringLiteral("UPDATE stok SET numaralar = ?, arama = ?, kelimeler = ? WHERE stokno = ?"))
+        || !words.prepare(QStringLiteral("UPDATE stok SET kelimeler = ? WHERE stokno = ?")))
+        throw DbError("migration: " + both.lastError().text().toStdString() + words.lastError().text().toStdString());
+    auto run = [](QSqlQuery &q, const QVariantList &values) {
+        for (int i = 0; i < values.size(); ++i)
+            q.bindValue(i, values[i]);
+        if (!q.exec())
+            throw DbError("migration: " + q.lastError().text().toStdString());
+    };
+    qint64 last = -1;
+    for (;;) {
+        struct Row {
+            qint64 stokno;
+            StockSearchText text;
+            bool indexed;  // the indexed texts change too
+        };
+        std::vector<Row> rows;
+        {
+            QSqlQuery q = exec(db,
+                               QStringLiteral("SELECT stokno, kod, finishkod, barkod, oem1, oem2, oem3, oem4, ureticikodu, adi, marka, "
+                                              "numaralar, arama FROM stok WHERE stokno > ? ORDER BY stokno LIMIT 5000"),
+                               {last});
+            while (q.next()) {
+                QStringList numbers;
+                for (int c = 1; c <= 8; ++c)
+                    numbers << q.value(c).toString();
+                Row r{q.value(0).toLongLong(), stockSearchText(numbers, q.value(9).toString(), q.value(10).toString()), false};
+                r.indexed = r.text.numaralar != q.value(11).toString() || r.text.arama != q.value(12).toString();
+                rows.push_back(std::move(r));
+            }
+        }
+        if (rows.empty())
+            break;
+        // Only changed texts are written: each one is indexed again.
+        for (const Row &r : rows) {
+            if (r.indexed)
+                run(both, {r.text.numaralar, r.text.arama, r.text.kelimeler, r.stokno});
+            else
+                run(words, {r.text.kelimeler, r.stokno});
+            anyIndexed = anyIndexed || r.indexed;
+        }
+        last = rows.back().stokno;
+    }
+    if (sqlite) {
+        if (anyIndexed) {
+            exec(db, QStringLiteral("INSERT INTO stok_ara(stok_ara) VALUES ('rebuild')"));
+            exec(db, QStringLiteral("INSERT INTO stok_no_ara(stok_no_ara) VALUES ('rebuild')"));
+        }
+        for (const char *trigger : kSearchTriggersSqlite)
+            exec(db, QString::fromLatin1(trigger));
+    }
+    // The genuine parts list is searched by the same rules.
+    QSqlQuery upd(db);
+    if (!upd.prepare(QStringLiteral("UPDATE varoliste SET arama = ? WHERE sirano = ?")))
+        throw DbError("migration: " + upd.lastError().text().toStdString());
+    std::vector<std::pair<qint64, QString>> changed;
+    {
+        QSqlQuery q = exec(db, QStringLiteral("SELECT sirano, kod, aciklama, arama FROM varoliste"));
+        while (q.next()) {
+            const QString arama = joinNumbers({q.value(1).toString(), q.value(2).toString()});
+            if (arama != q.value(3).toString())
+                changed.emplace_back(q.value(0).toLongLong(), arama);
+        }
+    }
+    for (const auto &[sirano, arama] : changed)
+        run(upd, {arama, sirano});
+}
+
 const Migration kMigrations[] = {
     {1, kSchemaV1, nullptr},
     {2, kSearchSqlite, kSearchPostgres},
@@ -124,6 +225,7 @@ const Migration kMigrations[] = {
     // The price an order line was given before a re-price; empty until then.
     {4, "ALTER TABLE siparissatir ADD COLUMN ilkfiyat DOUBLE PRECISION;", nullptr},
     {5, kBrandSearch, kBrandSearch},
+    {6, kFoldedSearch, nullptr, refoldSearchTexts},
 };
 
 QStringList statements(const QString &script)
@@ -274,7 +376,10 @@ QSqlDatabase Database::connection()
         exec(db, QStringLiteral("PRAGMA foreign_keys=ON"));
         // Every worker has its own connection; mapped reads share the
         // system's cached pages among them instead of each copying its own.
-        exec(db, QStringLiteral("PRAGMA mmap_size=1073741824"));
+        // The whole file as far as the library maps at all (2 GiB): a million
+        // items take 1.5 GiB, and the pages past a shorter mapping were read
+        // into each connection's small cache again and again by the searches.
+        exec(db, QStringLiteral("PRAGMA mmap_size=2147418112"));
     }
     t.db = db;
     t.takeHandles();
@@ -676,6 +781,8 @@ int Database::migrate()
             continue;
         for (const QString &st : statements(script))
             exec(db, st);
+        if (m.after)
+            m.after(db);
         exec(db, QStringLiteral("INSERT INTO surum (versiyon) VALUES (?)"), {m.version});
         tx.commit();
         version = m.version;

@@ -102,6 +102,39 @@ void readLineColumns(const Statement &q, LineValues &v)
     v.verenid = int(q.integer(11));
 }
 
+namespace {
+template <class T>
+void reorder(std::vector<T> &v, const std::vector<int> &order)
+{
+    if (v.empty())
+        return;
+    std::vector<T> out;
+    out.reserve(order.size());
+    for (int r : order)
+        out.push_back(std::move(v[std::size_t(r)]));
+    v = std::move(out);
+}
+}  // namespace
+
+void reorderRows(DataSet &t, const std::vector<int> &order)
+{
+    for (int c = 0; c < t.fieldCount(); ++c) {
+        varo::Column &col = t.field(c)->column();
+        reorder(col.ints, order);
+        reorder(col.reals, order);
+        reorder(col.texts, order);
+        reorder(col.blobs, order);
+        if (!col.nulls.empty()) {
+            std::vector<bool> nulls;
+            nulls.reserve(order.size());
+            for (int r : order)
+                nulls.push_back(std::size_t(r) < col.nulls.size() && col.nulls[std::size_t(r)]);
+            col.nulls = std::move(nulls);
+        }
+    }
+    t.commitBulkLoad(int(order.size()));
+}
+
 void addLineRow(RowWriter &w, const Statement &q, int base, const LineValues &v)
 {
     auto str = [&](int i) { return q.text(base + i); };

@@ -40,6 +40,9 @@ void addRow(DataSet &t, const QVariantList &values);
 Table queryTable(QSqlDatabase db, std::initializer_list<Col> cols, const QString &sql, const QVariantList &binds = {});
 // Positions a filled table on its first row, as every answer is sent.
 void finish(DataSet &t);
+// Keeps the rows at the given positions, in that order (a position at most
+// once), positioned before its first row as a freshly filled table is.
+void reorderRows(DataSet &t, const std::vector<int> &order);
 // A value of the settings table, or `fallback` when it has none.
 QString settingValue(Database &db, const QString &key, const QString &fallback = {});
 

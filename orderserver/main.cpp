@@ -19,6 +19,9 @@
 
 #include <atomic>
 #include <csignal>
+#ifdef VARO_MIMALLOC
+#include <mimalloc.h>
+#endif
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -114,6 +117,15 @@ int fail(const QString &text)
 
 int main(int argc, char **argv)
 {
+#ifdef VARO_MIMALLOC
+    // A large answer (a stock search of thousands of rows) takes a few
+    // megabytes for its table and its reply and gives them back. The
+    // allocator hands freed memory back to the system after 25 ms, so the
+    // next such call, a moment later, faulted all of it in again: on a
+    // virtual machine that was nearly half the server's time for the call.
+    // Kept for a second, it serves the calls of one user's burst of work.
+    mi_option_set(mi_option_decommit_delay, 1000);
+#endif
     // Reports and pictures are drawn without any display.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -160,8 +160,8 @@ void seedDatabase(Database &database, const SeedOptions &o)
     QSqlQuery ins(db);
     ins.prepare("INSERT INTO stok (stokno, kod, finishkod, barkod, barkodno, oem1, oem2, oem3, oem4, ureticikodu, adi, digeradi, birim, "
                 "marka, model, anagrup, altgrup, ozelkod, dpkod, pkod, kdv, listefiyati, maliyet, maliyetkur, yeni, kampanya, "
-                "kampanyafiyat, durum, kalan, alinansiparis, verilensiparis, numaralar, arama) "
-                "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+                "kampanyafiyat, durum, kalan, alinansiparis, verilensiparis, numaralar, arama, kelimeler) "
+                "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
     const int nb = int(std::size(kBrands)), nm = int(std::size(kModels)), np = int(std::size(kParts));
     for (int i = 1; i <= o.items; ++i) {
         const Brand &b = kBrands[(i - 1) % nb];
@@ -184,14 +184,14 @@ void seedDatabase(Database &database, const SeedOptions &o)
         const double kalan = r.below(5) == 0 ? 0 : r.below(120);
         const int durum = kalan > 0 ? 1 : std::array<int, 5>{0, 2, 3, 4, 5}[size_t(r.below(5))];
         const bool yeni = r.below(40) == 0, kamp = r.below(30) == 0;
+        const StockSearchText ara = stockSearchText({kod, finish, barkod, o1, o2, o3, o4, uretici}, adi, QString::fromUtf8(b.name));
         const QVariantList vals = {i, kod, finish, barkod, i, o1, o2, o3, o4, uretici, adi, QString::fromUtf8(part.name),
                                    QStringLiteral("ADET"), QString::fromUtf8(b.name), model, QString::fromUtf8(part.group),
                                    QString(), kamp ? QStringLiteral("KAMPANYA") : QString(), QString::fromLatin1(b.prefix), QString(),
                                    18.0, liste, kurSel == 0 ? maliyet : round2(maliyet / (kurSel == 1 ? 32.45 : 35.10)),
                                    kurSel == 0 ? QStringLiteral("TL") : kurSel == 1 ? QStringLiteral("$") : QStringLiteral("€"),
                                    yeni ? 1 : 0, kamp ? 1 : 0, kamp ? round2(liste * 0.8) : 0.0, durum, kalan, double(r.below(6)),
-                                   double(r.below(3)), joinNumbers({kod, finish, barkod, o1, o2, o3, o4, uretici}),
-                                   joinNumbers({kod, finish, barkod, o1, o2, o3, o4, uretici, adi, QString::fromUtf8(b.name)})};
+                                   double(r.below(3)), ara.numaralar, ara.arama, ara.kelimeler};
         for (const QVariant &v : vals)
             ins.addBindValue(v.typeId() == QMetaType::QString && v.toString().isNull() ? QVariant(QStringLiteral("")) : v);
         if (!ins.exec())

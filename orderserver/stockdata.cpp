@@ -7,7 +7,10 @@
 #include "orderserver/stocktext.h"
 #include "protocol/stokaramasiniri.h"
 
+#include <QHash>
 #include <QSqlQuery>
+
+#include <algorithm>
 
 #include <cmath>
 
@@ -103,12 +106,14 @@ static Pricing pricingFor(Database &database, int carino, int userType, const QS
 }
 
 // Stock rows priced for one customer: `rest` follows "SELECT <stock
-// columns> FROM stok s" (conditions, order, limit).
-static Table stockRows(Database &db, const Pricing &p, const QString &rest, const QVariantList &binds, bool replan = false)
+// columns> FROM <from>" (conditions, order, limit), `from` naming the stock
+// table "s"; `expectedRows`, when known beforehand, sizes the columns once.
+static Table stockRows(Database &db, const Pricing &p, const QString &rest, const QVariantList &binds, bool replan = false,
+                       int expectedRows = -1, const char *from = "stok s")
 {
     auto t = stockTable();
-    Statement q = db.statement(QStringLiteral("SELECT %1 FROM stok s ").arg(QLatin1String(kStockColumns)) + rest, binds, replan);
-    RowWriter w(*t, q.rowsKnown());
+    Statement q = db.statement(QStringLiteral("SELECT %1 FROM %2 ").arg(QLatin1String(kStockColumns), QLatin1String(from)) + rest, binds, replan);
+    RowWriter w(*t, q.rowsKnown() >= 0 ? q.rowsKnown() : expectedRows);
     while (q.next())
         addStockRow(w, q, p);
     w.commit();
@@ -118,11 +123,11 @@ static Table stockRows(Database &db, const Pricing &p, const QString &rest, cons
 
 Table StockData::searchStock(const QString &text, const Session &s, int cap)
 {
-    auto t = stockTable();
     if (text.size() > kMaxSearchLength)
         throw RequestError("Arama metni çok uzun");
     const QString needle = normalizeSearchText(text);
     if (needle.size() < 2) {
+        auto t = stockTable();
         finish(*t);
         return t;
     }
@@ -143,28 +148,30 @@ Table StockData::searchStock(const QString &text, const Session &s, int cap)
         for (const QString &k : kelimeler)
             (k.size() >= 3 ? uzun : kisa) << k;
     const bool cokKelime = !uzun.isEmpty();
-    // Exact numbers first, then numbers starting with the text, then the
-    // other matches: those with more of the words as whole words of the
-    // description first, then parts of its words; the code keeps the order
-    // stable.
-    QString puan;
+    const bool pg = m_db.isPostgres();
+    const QString yer = pg ? QStringLiteral("strpos") : QStringLiteral("instr");
+    // The rank of a candidate: exact numbers first, then numbers starting
+    // with the text, then the other matches; among those, for several words,
+    // the items with more of the words as whole words of the description,
+    // then as parts of its words.
+    QString puan = QStringLiteral("0");
     QVariantList puanBaglari;
     if (cokKelime) {
-        const QString yer = m_db.isPostgres() ? QStringLiteral("strpos") : QStringLiteral("instr");
         QStringList parcalar;
         for (const QString &k : kelimeler) {
-            parcalar << QStringLiteral("CASE WHEN %1(' ' || s.adi || ' ', ?) > 0 THEN 2 WHEN %1(s.arama, ?) > 0 THEN 1 ELSE 0 END").arg(yer);
+            parcalar << QStringLiteral("CASE WHEN %1(s.kelimeler, ?) > 0 THEN 2 WHEN %1(s.arama, ?) > 0 THEN 1 ELSE 0 END").arg(yer);
             puanBaglari << QLatin1Char(' ') + k + QLatin1Char(' ') << k;
         }
-        puan = QStringLiteral("(") + parcalar.join(QStringLiteral(" + ")) + QStringLiteral(") DESC, ");
+        puan = parcalar.join(QStringLiteral(" + "));
     }
-    const QString order = QStringLiteral(" ORDER BY CASE WHEN %1 > 0 THEN 0 WHEN %2 > 0 THEN 1 ELSE 2 END, ") + puan
-                          + QStringLiteral("s.finishkod, s.stokno LIMIT ?");
-    QString sql;  // after "SELECT <stock columns> FROM stok s"
-    QVariantList binds;
     const QString exact = QLatin1Char('|') + needle + QLatin1Char('|');
     const QString prefix = QLatin1Char('|') + needle;
-    if (m_db.isPostgres()) {
+    const QString rank = QStringLiteral("SELECT s.stokno, s.finishkod, CASE WHEN %1(s.numaralar, ?) > 0 THEN 0 WHEN %1(s.numaralar, ?) > 0 THEN 1 "
+                                        "ELSE 2 END, %2 FROM stok s ")
+                             .arg(yer, puan);
+    QString where;  // after the rank columns
+    QVariantList whereBinds;
+    if (pg) {
         // The same capped candidates as on SQLite, through the pg_trgm indexes.
         auto likeOf = [](QString t) {
             t.replace(QLatin1String("\\"), QLatin1String("\\\\")).replace(QLatin1String("%"), QLatin1String("\\%"))
@@ -179,18 +186,16 @@ Table StockData::searchStock(const QString &text, const Session &s, int cap)
                 kosul << QStringLiteral("arama LIKE ?");
                 kelimeBaglari << likeOf(k);
             }
-            kelimeAdaylari = QStringLiteral(" UNION SELECT stokno FROM (SELECT stokno FROM stok WHERE ") + kosul.join(QStringLiteral(" AND "))
+            kelimeAdaylari = QStringLiteral(" UNION ALL SELECT stokno FROM (SELECT stokno FROM stok WHERE ") + kosul.join(QStringLiteral(" AND "))
                              + QStringLiteral(" LIMIT ?) d");
             kelimeBaglari << cap;
         }
-        sql = QStringLiteral("WHERE s.stokno IN ("
-                             "SELECT stokno FROM (SELECT stokno FROM stok WHERE numaralar LIKE ? LIMIT ?) a "
-                             "UNION SELECT stokno FROM (SELECT stokno FROM stok WHERE numaralar LIKE ? LIMIT ?) b "
-                             "UNION SELECT stokno FROM (SELECT stokno FROM stok WHERE arama LIKE ? LIMIT ?) c")
-            + kelimeAdaylari + QStringLiteral(")")
-            + order.arg(QStringLiteral("strpos(s.numaralar, ?)"), QStringLiteral("strpos(s.numaralar, ?)"));
-        binds = QVariantList{likeOf(exact), cap, likeOf(prefix), cap, likeOf(needle), cap} + kelimeBaglari
-                + QVariantList{exact, prefix} + puanBaglari + QVariantList{cap};
+        where = QStringLiteral("WHERE s.stokno IN ("
+                               "SELECT stokno FROM (SELECT stokno FROM stok WHERE numaralar LIKE ? LIMIT ?) a "
+                               "UNION ALL SELECT stokno FROM (SELECT stokno FROM stok WHERE numaralar LIKE ? LIMIT ?) b "
+                               "UNION ALL SELECT stokno FROM (SELECT stokno FROM stok WHERE arama LIKE ? LIMIT ?) c")
+                + kelimeAdaylari + QStringLiteral(")");
+        whereBinds = QVariantList{likeOf(exact), cap, likeOf(prefix), cap, likeOf(needle), cap} + kelimeBaglari;
     } else if (needle.size() >= 3) {
         // Candidates: exact numbers, number starts, and the first matches
         // anywhere in stock-number order, each capped; only these few rows
@@ -211,24 +216,96 @@ Table StockData::searchStock(const QString &text, const Session &s, int cap)
                 kelimeBaglari << k;
             }
             kelimeBaglari.prepend(ifade.join(QStringLiteral(" AND ")));
-            kelimeAdaylari = QStringLiteral(" UNION SELECT id FROM (SELECT f.rowid AS id FROM stok_ara f JOIN stok x ON x.stokno = f.rowid "
+            kelimeAdaylari = QStringLiteral(" UNION ALL SELECT id FROM (SELECT f.rowid AS id FROM stok_ara f JOIN stok x ON x.stokno = f.rowid "
                                             "WHERE stok_ara MATCH ?")
                              + kisaKosul + QStringLiteral(" LIMIT ?)");
             kelimeBaglari << cap;
         }
-        sql = QStringLiteral("WHERE s.stokno IN ("
-                             "SELECT id FROM (SELECT rowid AS id FROM stok_no_ara WHERE stok_no_ara MATCH ? LIMIT ?) "
-                             "UNION SELECT id FROM (SELECT rowid AS id FROM stok_no_ara WHERE stok_no_ara MATCH ? LIMIT ?) "
-                             "UNION SELECT id FROM (SELECT rowid AS id FROM stok_ara WHERE stok_ara MATCH ? LIMIT ?)")
-            + kelimeAdaylari + QStringLiteral(")")
-            + order.arg(QStringLiteral("instr(s.numaralar, ?)"), QStringLiteral("instr(s.numaralar, ?)"));
-        binds = QVariantList{phrase(exact), cap, phrase(prefix), cap, phrase(needle), cap} + kelimeBaglari
-                + QVariantList{exact, prefix} + puanBaglari + QVariantList{cap};
+        where = QStringLiteral("WHERE s.stokno IN ("
+                               "SELECT id FROM (SELECT rowid AS id FROM stok_no_ara WHERE stok_no_ara MATCH ? LIMIT ?) "
+                               "UNION ALL SELECT id FROM (SELECT rowid AS id FROM stok_no_ara WHERE stok_no_ara MATCH ? LIMIT ?) "
+                               "UNION ALL SELECT id FROM (SELECT rowid AS id FROM stok_ara WHERE stok_ara MATCH ? LIMIT ?)")
+                + kelimeAdaylari + QStringLiteral(")");
+        whereBinds = QVariantList{phrase(exact), cap, phrase(prefix), cap, phrase(needle), cap} + kelimeBaglari;
     } else {
-        sql = QStringLiteral("WHERE instr(s.arama, ?) > 0") + order.arg(QStringLiteral("instr(s.numaralar, ?)"), QStringLiteral("instr(s.numaralar, ?)"));
-        binds = QVariantList{needle, exact, prefix} + puanBaglari + QVariantList{cap};
+        // Two characters: every item is read; the engine keeps the best as it goes.
+        where = QStringLiteral("WHERE instr(s.arama, ?) > 0 ORDER BY 3, 4 DESC, 2, 1 LIMIT ?");
+        whereBinds = QVariantList{needle, cap};
     }
-    return stockRows(m_db, p, sql, binds, true);
+    // Only the rank and the keys are read and ordered here; the full rows
+    // (31 columns, priced) are read and written for the chosen ones alone.
+    // Ordering whole rows in the engine cost more than reading them.
+    struct Aday {
+        qint64 stokno;
+        int grup;
+        int puan;
+        QByteArray kod;
+    };
+    std::vector<Aday> adaylar;
+    {
+        Statement q = m_db.statement(rank + where, QVariantList{exact, prefix} + puanBaglari + whereBinds, true);
+        adaylar.reserve(std::size_t(q.rowsKnown() >= 0 ? q.rowsKnown() : cap));
+        while (q.next()) {
+            const QByteArrayView kod = q.utf8(1);
+            adaylar.push_back({q.integer(0), int(q.integer(2)), int(q.integer(3)), QByteArray(kod.data(), kod.size())});
+        }
+    }
+    // The finish code's bytes order as the engines' binary order does; the
+    // stock number keeps equal codes in a stable order.
+    auto once = [](const Aday &a, const Aday &b) {
+        if (a.grup != b.grup)
+            return a.grup < b.grup;
+        if (a.puan != b.puan)
+            return a.puan > b.puan;
+        if (const int c = a.kod.compare(b.kod); c != 0)
+            return c < 0;
+        return a.stokno < b.stokno;
+    };
+    const std::size_t n = std::min(adaylar.size(), std::size_t(cap));
+    if (n < adaylar.size()) {
+        std::nth_element(adaylar.begin(), adaylar.begin() + std::ptrdiff_t(n), adaylar.end(), once);
+        adaylar.resize(n);
+    }
+    std::sort(adaylar.begin(), adaylar.end(), once);
+    if (adaylar.empty()) {
+        auto t = stockTable();
+        finish(*t);
+        return t;
+    }
+    QByteArray secilenler = pg ? QByteArrayLiteral("{") : QByteArrayLiteral("[");
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i)
+            secilenler += ',';
+        secilenler += QByteArray::number(adaylar[i].stokno);
+    }
+    secilenler += pg ? '}' : ']';
+    // SQLite reads the rows in the order of the list (the list's table first,
+    // as CROSS JOIN keeps it), PostgreSQL in its own.
+    Table t = pg ? stockRows(m_db, p, QStringLiteral("WHERE s.stokno = ANY(CAST(? AS bigint[]))"), {QString::fromLatin1(secilenler)}, false,
+                             int(n))
+                 : stockRows(m_db, p, QString(), {QString::fromLatin1(secilenler)}, false, int(n),
+                             "json_each(?) j CROSS JOIN stok s ON s.stokno = j.value");
+    const std::vector<qint64> &okunan = t->field(0)->column().ints;
+    bool sirali = okunan.size() == n;
+    for (std::size_t r = 0; sirali && r < n; ++r)
+        sirali = okunan[r] == adaylar[r].stokno;
+    if (sirali) {
+        finish(*t);
+        return t;
+    }
+    // Back into the rank's order; an item deleted in between is left out.
+    QHash<qint64, int> satiri;
+    satiri.reserve(qsizetype(okunan.size()));
+    for (std::size_t r = 0; r < okunan.size(); ++r)
+        satiri.insert(okunan[r], int(r));
+    std::vector<int> sira;
+    sira.reserve(n);
+    for (const Aday &a : adaylar)
+        if (const auto it = satiri.constFind(a.stokno); it != satiri.cend())
+            sira.push_back(*it);
+    reorderRows(*t, sira);
+    finish(*t);
+    return t;
 }
 
 Table StockData::searchGenuineList(const QString &text)

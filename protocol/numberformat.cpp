@@ -2,7 +2,9 @@
 
 #include <QRegularExpression>
 
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 
 namespace varo {
 
@@ -124,10 +126,59 @@ void decimalDigits(double value, int decimals, QString &intPart, QString &fracPa
 
 }  // namespace
 
+namespace {
+
+// The same rounding on integers, for the sizes money takes: the 15 digits of
+// the decimal form as one integer D with its power of ten, the first dropped
+// digit deciding. The result N / 10^decimals is the exact decimal the text
+// form spells, and one correctly rounded division gives the double nearest
+// to it, as reading that text back does. Every price of a long list is
+// rounded this way; the text form cost a fifth of building it.
+bool roundOnIntegers(double a, int decimals, double &out)
+{
+    static constexpr std::int64_t kPow10[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000,
+                                              10000000000, 100000000000, 1000000000000, 10000000000000,
+                                              100000000000000, 1000000000000000, 10000000000000000};
+    if (decimals < 0 || decimals > 6 || !(a < 1e12))
+        return false;
+    char buf[40];
+    const auto r = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::scientific, 14);  // d.dddddddddddddde[+-]xx
+    if (r.ec != std::errc() || r.ptr - buf < 19 || buf[1] != '.' || buf[16] != 'e')
+        return false;
+    std::int64_t d = buf[0] - '0';
+    for (int i = 2; i < 16; ++i)
+        d = d * 10 + (buf[i] - '0');
+    int exp = 0;
+    if (std::from_chars(buf[17] == '+' ? buf + 18 : buf + 17, r.ptr, exp).ec != std::errc())
+        return false;
+    // a = d * 10^(exp - 14); wanted: d * 10^k rounded to an integer.
+    const int k = exp - 14 + decimals;
+    std::int64_t n;
+    if (k >= 0) {
+        if (k > 16 || d > (std::int64_t(1) << 53) / kPow10[k])
+            return false;
+        n = d * kPow10[k];
+    } else if (-k > 16) {
+        n = 0;  // even the first dropped digit is a leading zero
+    } else {
+        n = d / kPow10[-k];
+        if ((d / kPow10[-k - 1]) % 10 >= 5)
+            ++n;
+    }
+    if (n > (std::int64_t(1) << 53))
+        return false;
+    out = double(n) / double(kPow10[decimals]);
+    return true;
+}
+
+}  // namespace
+
 double roundHalfAwayFromZero(double value, int decimals)
 {
     if (!std::isfinite(value))
         return value;
+    if (double r; roundOnIntegers(std::fabs(value), decimals, r))
+        return value < 0 ? -r : r;
     QString ip, fp;
     decimalDigits(value, decimals, ip, fp);
     const QString text = (value < 0 ? QStringLiteral("-") : QString()) + (ip.isEmpty() ? QStringLiteral("0") : ip)

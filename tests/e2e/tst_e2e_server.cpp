@@ -1,3 +1,4 @@
+#include "catalogue/aramametni.h"
 #include "orderserver/database.h"
 #include "orderserver/repository.h"
 #include "orderserver/seed.h"
@@ -158,6 +159,30 @@ private slots:
         // A hostile text is refused as a failed call, and the server stays up.
         QVERIFY_THROWS_EXCEPTION(std::exception, withClient([&](TServerMethods1Client &c) { return c.StokAraVaro(QString(10000, 'A'), session()); }));
         QCOMPARE(withClient([&](TServerMethods1Client &c) { return c.EchoString(QStringLiteral("çalışıyor")); }), QStringLiteral("çalışıyor"));
+    }
+
+    // Typed in small letters with Turkish ones among them: what the search
+    // box holds after the keys finds, through the server, the items whose
+    // descriptions are written with those letters, whole words first.
+    void typedTurkishWord_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("firstRowHolds");
+        QTest::newRow("one word") << QStringLiteral("amortisör") << QStringLiteral("AMORTİSÖR");
+        QTest::newRow("two words") << QStringLiteral("ön amortisör") << QStringLiteral("ÖN AMORTİSÖR");
+        QTest::newRow("soft g") << QStringLiteral("yağ filtresi") << QStringLiteral("YAĞ FİLTRESİ");
+    }
+    void typedTurkishWord()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, firstRowHolds);
+        const QString sent = katalog::aramaMetniYaz(typed);
+        withClient([&](TServerMethods1Client &c) {
+            DataSet *t = c.StokAraVaro(sent, session());
+            QVERIFY2(t && t->recordCount() > 0, qPrintable(sent));
+            t->first();
+            QVERIFY2(t->fieldByName("ADI")->asString().contains(firstRowHolds), qPrintable(t->fieldByName("ADI")->asString()));
+        });
     }
 
     void basketToOrder()

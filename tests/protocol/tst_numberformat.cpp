@@ -11,6 +11,8 @@ private slots:
     void formatFloat();
     void roundHalfAwayFromZero_data();
     void roundHalfAwayFromZero();
+    void roundingMatchesTheWrittenDigits_data();
+    void roundingMatchesTheWrittenDigits();
 };
 
 void tst_NumberFormat::formatFloat_data()
@@ -50,6 +52,10 @@ void tst_NumberFormat::roundHalfAwayFromZero_data()
     QTest::newRow("binary 1.005") << 1.005 << 1.01;
     QTest::newRow("already two") << 317.8 << 317.8;
     QTest::newRow("large") << 123456789.995 << 123456790.0;
+    QTest::newRow("carry into a new digit") << 999.995 << 1000.0;
+    QTest::newRow("tiny") << 0.004999 << 0.0;
+    QTest::newRow("tiny half") << 0.005 << 0.01;
+    QTest::newRow("far beyond the integer form") << 1.5e15 + 0.25 << 1.5e15 + 0.25;
 }
 
 void tst_NumberFormat::roundHalfAwayFromZero()
@@ -57,6 +63,37 @@ void tst_NumberFormat::roundHalfAwayFromZero()
     QFETCH(double, value);
     QFETCH(double, expected);
     QCOMPARE(varo::roundHalfAwayFromZero(value, 2), expected);
+}
+
+// The rounding reads the same digits the money columns are written with:
+// whatever way it works them out, a price rounds to what its two written
+// decimals say, over the halves, the prices net of VAT and the discounts.
+void tst_NumberFormat::roundingMatchesTheWrittenDigits_data()
+{
+    QTest::addColumn<int>("decimals");
+    QTest::newRow("two") << 2;
+    QTest::newRow("none") << 0;
+    QTest::newRow("four") << 4;
+}
+
+void tst_NumberFormat::roundingMatchesTheWrittenDigits()
+{
+    QFETCH(int, decimals);
+    const QString picture = QStringLiteral("0.") + QString(decimals, u'0');
+    std::vector<double> values;
+    for (int i = -20000; i <= 20000; ++i) {
+        values.push_back(i * 0.005);
+        values.push_back(i * 0.00005);
+        values.push_back(i * 1.18 / 3.0);
+        values.push_back(i * 17.35 * (1 - 12.5 / 100.0));
+        values.push_back(i * 1234.5675 / 1.18 * 35.10);
+    }
+    for (double v : values) {
+        const QString written = varo::formatFloat(decimals ? picture : QStringLiteral("0"), v, QLocale::c());
+        const double expected = written.toDouble();
+        QVERIFY2(varo::roundHalfAwayFromZero(v, decimals) == expected,
+                 qPrintable(QString::number(v, 'g', 17) + QStringLiteral(" -> ") + written));
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_NumberFormat)

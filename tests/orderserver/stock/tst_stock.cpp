@@ -24,8 +24,13 @@ private slots:
         QTest::newRow("dash") << "BP-1234" << "BP1234";
         QTest::newRow("dot lower") << "bp.1234" << "BP1234";
         QTest::newRow("slash") << "bp/12 34" << "BP1234";
-        QTest::newRow("turkish i") << "fi̇ltre yağ" << "FILTREYAĞ";
+        QTest::newRow("turkish i") << "fi̇ltre yağ" << "FILTREYAG";
         QTest::newRow("quotes gone") << "\"X\" OR 1" << "XOR1";
+        QTest::newRow("turkish capitals") << "ÇĞİIÖŞÜ" << "CGIIOSU";
+        QTest::newRow("turkish small letters") << "çğıiöşü" << "CGIIOSU";
+        QTest::newRow("circumflex") << "kâğıt" << "KAGIT";
+        QTest::newRow("mark apart from its letter") << QStringLiteral("AMORTI\u0307SO\u0308R") << "AMORTISOR";
+        QTest::newRow("other scripts kept") << QStringLiteral("фильтр") << QStringLiteral("ФИЛЬТР");
     }
     void normalizedText()
     {
@@ -55,6 +60,117 @@ private slots:
         // The exact number comes first even when other items contain it.
         QCOMPARE(t->fieldByName("STOK_STOKNO")->asInteger(), 17);
         QCOMPARE(t->fieldByName("FINISHKOD")->asString(), QStringLiteral("BP1017"));
+    }
+
+    // The search box folds some Turkish letters as the user types, a pasted
+    // or older text keeps them, the items are written with them: every
+    // spelling finds the same items, in the same order.
+    void turkishLettersMeet_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("asStored");
+        QTest::newRow("as the box sends it") << QStringLiteral("AMORTISOR") << QStringLiteral("AMORTİSÖR");
+        QTest::newRow("small letters kept") << QStringLiteral("amortisör") << QStringLiteral("AMORTİSÖR");
+        QTest::newRow("two words as the box sends them") << QStringLiteral("ON AMORTISOR") << QStringLiteral("ÖN AMORTİSÖR");
+        QTest::newRow("part of a word") << QStringLiteral("ALTERNATO") << QStringLiteral("ALTERNATÖ");
+        QTest::newRow("soft g and cedilla") << QStringLiteral("yag filtresi") << QStringLiteral("YAĞ FİLTRESİ");
+        QTest::newRow("s cedilla") << QStringLiteral("ROT BASI") << QStringLiteral("ROT BAŞI");
+    }
+    void turkishLettersMeet()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, asStored);
+        const Session s = f.sessionFor(QStringLiteral("BAYI"));
+        auto t = f.repo->stock.searchStock(text, s);
+        auto u = f.repo->stock.searchStock(asStored, s);
+        QVERIFY2(t->recordCount() > 0, qPrintable(text));
+        QCOMPARE(t->recordCount(), u->recordCount());
+        for (int r = 0; r < t->recordCount(); ++r)
+            QCOMPARE(t->fieldByName("STOK_STOKNO")->column().ints[r], u->fieldByName("STOK_STOKNO")->column().ints[r]);
+        if (!asStored.contains(QLatin1Char(' '))) {  // one word: every item whose description holds it
+            const QVariant holding = scalar(f.db->connection(), "SELECT COUNT(*) FROM stok WHERE adi LIKE ?", {QLatin1Char('%') + asStored + QLatin1Char('%')});
+            QCOMPARE(t->recordCount(), holding.toInt());
+        }
+    }
+
+    // Several words: the items holding them as whole words of their
+    // description come first, also when the description writes them with
+    // Turkish letters and the box sent them without ("ön fren" arrives as
+    // "ON FREN"; "ON" is also a part of "HONDA" and "CONTINENTAL").
+    void wholeWordsRankFirstWhateverTheLetters()
+    {
+        const Session s = f.sessionFor(QStringLiteral("BAYI"));
+        auto t = f.repo->stock.searchStock(QStringLiteral("ON FREN"), s);
+        QVERIFY(t->recordCount() > 0);
+        auto whole = [&] {
+            const QString adi = QLatin1Char(' ') + t->fieldByName("ADI")->asString() + QLatin1Char(' ');
+            return adi.contains(QStringLiteral(" ÖN ")) && adi.contains(QStringLiteral(" FREN "));
+        };
+        t->first();
+        QVERIFY2(whole(), qPrintable(t->fieldByName("ADI")->asString()));
+        int partsOnly = 0;
+        for (; !t->eof(); t->next()) {
+            if (!whole())
+                ++partsOnly;
+            else
+                QVERIFY2(partsOnly == 0, qPrintable(t->fieldByName("ADI")->asString()));
+        }
+        QVERIFY(partsOnly > 0);  // items holding "ON" only as a part of a word came too, after them
+    }
+
+    // Past the exact and leading numbers the rows follow the finish code,
+    // also when more items match than are sent.
+    void resultInRankOrder_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("cap");
+        QTest::newRow("one word, capped") << QStringLiteral("FREN") << 40;
+        QTest::newRow("one word") << QStringLiteral("AMORTISOR") << 0;
+        QTest::newRow("two characters") << QStringLiteral("ON") << 30;
+    }
+    void resultInRankOrder()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, cap);
+        const Session s = f.sessionFor(QStringLiteral("BAYI"));
+        auto t = f.repo->stock.searchStock(text, s, cap);
+        QVERIFY(t->recordCount() > 1);
+        if (cap > 0)
+            QCOMPARE(t->recordCount(), cap);
+        const auto &kod = t->fieldByName("FINISHKOD")->column().texts;
+        for (std::size_t r = 1; r < kod.size(); ++r)
+            QVERIFY2(kod[r - 1] <= kod[r], qPrintable(kod[r - 1] + QStringLiteral(" > ") + kod[r]));
+    }
+
+    // A database whose stored texts were written before the letters lost
+    // their marks finds the same items once the server has started on it.
+    void storedTextsFoldedOnUpgrade()
+    {
+        QSqlDatabase c = f.db->connection();
+        exec(c, QStringLiteral("UPDATE stok SET arama = replace(arama, 'AMORTISOR', 'AMORTISÖR')"));
+        exec(c, QStringLiteral("UPDATE varoliste SET arama = replace(arama, 'AMORTISOR', 'AMORTISÖR')"));
+        exec(c, QStringLiteral("ALTER TABLE stok DROP COLUMN kelimeler"));
+        exec(c, QStringLiteral("DELETE FROM surum WHERE versiyon = 6"));
+        const Session s = f.sessionFor(QStringLiteral("BAYI"));
+        QCOMPARE(f.repo->stock.searchStock(QStringLiteral("AMORTISOR"), s)->recordCount(), 0);  // as it was
+
+        QCOMPARE(f.db->migrate(), 6);
+        const int holding = scalar(c, "SELECT COUNT(*) FROM stok WHERE adi LIKE '%AMORTİSÖR%'").toInt();
+        QVERIFY(holding > 0);
+        QCOMPARE(f.repo->stock.searchStock(QStringLiteral("AMORTISOR"), s)->recordCount(), holding);
+        auto t = f.repo->stock.searchStock(QStringLiteral("ON AMORTISOR"), s);
+        QVERIFY(t->recordCount() > 0);
+        t->first();
+        QVERIFY2(t->fieldByName("ADI")->asString().startsWith(QStringLiteral("ÖN AMORTİSÖR")), qPrintable(t->fieldByName("ADI")->asString()));
+        QVERIFY(f.repo->stock.searchGenuineList(QStringLiteral("AMORTISOR"))->recordCount() > 0);
+        // Numbers and items without those letters came through unchanged.
+        QCOMPARE(f.repo->stock.searchStock(QStringLiteral("BP-1017"), s)->fieldByName("STOK_STOKNO")->asInteger(), 17);
+        QCOMPARE(f.db->migrate(), 6);
+        // Texts changed afterwards are indexed as before.
+        exec(c, QStringLiteral("UPDATE stok SET arama = arama || 'QXZWV|', numaralar = numaralar || 'QX77|' WHERE stokno = 17"));
+        QCOMPARE(f.repo->stock.searchStock(QStringLiteral("QXZWV"), s)->fieldByName("STOK_STOKNO")->asInteger(), 17);
+        QCOMPARE(f.repo->stock.searchStock(QStringLiteral("QX-77"), s)->fieldByName("STOK_STOKNO")->asInteger(), 17);
+        QCOMPARE(f.repo->stock.searchStock(QStringLiteral("AMORTISOR"), s)->recordCount(), holding);
     }
 
     void stockSearchRowsAndPrices()
