@@ -1345,7 +1345,8 @@ std::size_t readData(Reader &in, DataSet &into)
             ++c;
         } while (in.more(']'));
     }
-    if (c != nc && !(c == 0 && rows == 0))
+    // Every column has its array, an empty one when there are no rows.
+    if (c != nc)
         in.error("sütun sayısı ile değer dizileri farklı");
     if (rows > std::size_t(std::numeric_limits<int>::max()))
         in.error("çok fazla satır");

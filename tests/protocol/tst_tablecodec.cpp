@@ -286,6 +286,7 @@ void tst_TableCodec::badTables_data()
     QTest::newRow("minus infinity in a skipped member") << QByteArray(R"({"x":-inf,"columns":[{"name":"A","type":6}],"data":[["a"]]})");
     QTest::newRow("bad escape in a skipped member") << QByteArray(R"({"columns":[{"name":"A","type":6}],"x":["\u0K"],"data":[["a"]]})");
     QTest::newRow("unknown escape in a skipped member") << QByteArray(R"({"x":"\q","columns":[{"name":"A","type":6}],"data":[["a"]]})");
+    QTest::newRow("no value arrays for the columns") << QByteArray(R"({"columns":[{"name":"A","type":1},{"name":"B","type":6}],"data":[]})");
     QTest::newRow("number out of range") << QByteArray(R"({"columns":[{"name":"A","type":3}],"data":[[1e999]]})");
     QTest::newRow("integer out of range") << QByteArray(R"({"columns":[{"name":"A","type":2}],"data":[[1e30]]})");
     QTest::newRow("spelled infinity") << QByteArray(R"({"columns":[{"name":"A","type":3}],"data":[[-inf]]})");
