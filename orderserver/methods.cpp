@@ -137,6 +137,13 @@ public:
             return QString::number(v.toDouble(), 'g', 15);
         wrongKind(what(name), "metin", v);
     }
+    // A text as the call sent it, sharing its characters with the request
+    // rather than copying them (a method that answers it back whole).
+    QJsonValue text(const char *name) const
+    {
+        const QJsonValue v = value(name, "S");
+        return v.isString() ? v : QJsonValue(str(name));
+    }
     int i32(const char *name) const
     {
         const double d = numberOf(what(name), "tam sayı", value(name, "I"));
@@ -497,7 +504,7 @@ MethodAnswer ServerMethods::dispatch(const QString &method, const QJsonArray &pa
 // methods.def.
 
 MethodAnswer ServerMethods::DSServerModuleCreate(const Args &) { return answer(QJsonValue()); }
-MethodAnswer ServerMethods::EchoString(const Args &a) { return answer(a.str("Value")); }
+MethodAnswer ServerMethods::EchoString(const Args &a) { return answer(a.text("Value")); }
 MethodAnswer ServerMethods::ReverseString(const Args &a)
 {
     const QString s = a.str("Value");

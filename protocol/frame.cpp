@@ -47,33 +47,46 @@ void finishFrame(QByteArray &out, qsizetype start)
 void appendJsonString(QByteArray &out, QStringView text)
 {
     static const char hex[] = "0123456789abcdef";
-    const QByteArray utf8 = text.toUtf8();
-    out.reserve(out.size() + utf8.size() + 2);
+    // Through UTF-8 a piece at a time: a long text costs no second copy of
+    // itself on the way. Mostly ASCII, so its length in bytes is about its
+    // length in characters.
+    out.reserve(out.size() + text.size() + 2);
     out.append('"');
-    const char *p = utf8.constData();
-    const char *const end = p + utf8.size();
-    const char *run = p;
-    for (; p < end; ++p) {
-        const unsigned char c = static_cast<unsigned char>(*p);
-        if (c >= 0x20 && c != '"' && c != '\\')
-            continue;
-        out.append(run, p - run);
-        run = p + 1;
-        switch (c) {
-        case '"': out.append("\\\"", 2); break;
-        case '\\': out.append("\\\\", 2); break;
-        case '\b': out.append("\\b", 2); break;
-        case '\f': out.append("\\f", 2); break;
-        case '\n': out.append("\\n", 2); break;
-        case '\r': out.append("\\r", 2); break;
-        case '\t': out.append("\\t", 2); break;
-        default: {
-            const char esc[6] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 15]};
-            out.append(esc, 6);
+    constexpr qsizetype kPiece = 64 * 1024;
+    for (qsizetype from = 0; from < text.size();) {
+        qsizetype n = std::min(kPiece, text.size() - from);
+        // A surrogate pair stays together.
+        if (from + n < text.size() && text[from + n - 1].isHighSurrogate())
+            --n;
+        if (n == 0)
+            n = std::min<qsizetype>(2, text.size() - from);
+        const QByteArray utf8 = text.mid(from, n).toUtf8();
+        from += n;
+        const char *p = utf8.constData();
+        const char *const end = p + utf8.size();
+        const char *run = p;
+        for (; p < end; ++p) {
+            const unsigned char c = static_cast<unsigned char>(*p);
+            if (c >= 0x20 && c != '"' && c != '\\')
+                continue;
+            out.append(run, p - run);
+            run = p + 1;
+            switch (c) {
+            case '"': out.append("\\\"", 2); break;
+            case '\\': out.append("\\\\", 2); break;
+            case '\b': out.append("\\b", 2); break;
+            case '\f': out.append("\\f", 2); break;
+            case '\n': out.append("\\n", 2); break;
+            case '\r': out.append("\\r", 2); break;
+            case '\t': out.append("\\t", 2); break;
+            default: {
+                const char esc[6] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 15]};
+                out.append(esc, 6);
+            }
+            }
         }
-        }
+        out.append(run, end - run);
     }
-    out.append(run, end - run);
     out.append('"');
 }
 
