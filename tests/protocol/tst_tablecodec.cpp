@@ -26,6 +26,8 @@ private slots:
     void acceptedForms();
     void badTables_data();
     void badTables();
+    void plainReaderRefusesToo_data();
+    void plainReaderRefusesToo();
     void skipValue_data();
     void skipValue();
     void repeatedTextsAreSharedNotMixedUp();
@@ -308,6 +310,25 @@ void tst_TableCodec::badTables()
         return;
     decodeTable(QByteArrayView(R"({"columns":[{"name":"A","type":1}],"data":[[5]]})"), t);
     QCOMPARE(t.field(0)->intAt(0), 5);
+}
+
+// The reader on top of Qt's JSON document (inline tables) refuses these as
+// the decoder does, rather than making up a value.
+void tst_TableCodec::plainReaderRefusesToo_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    QTest::newRow("integer beyond 64 bits") << QByteArray(R"({"columns":[{"name":"A","type":2}],"data":[[12,2e32]]})");
+    QTest::newRow("negative integer beyond 64 bits") << QByteArray(R"({"columns":[{"name":"A","type":1}],"data":[[-1e19]]})");
+    QTest::newRow("no value arrays for the columns") << QByteArray(R"({"columns":[{"name":"A","type":1}],"data":[]})");
+}
+
+void tst_TableCodec::plainReaderRefusesToo()
+{
+    QFETCH(QByteArray, json);
+    DataSet t;
+    checkRefused(json, t);
+    DataSet plain;
+    QVERIFY_THROWS_EXCEPTION(std::exception, dataSetFromJson(QJsonDocument::fromJson(json).object(), plain));
 }
 
 void tst_TableCodec::skipValue_data()
