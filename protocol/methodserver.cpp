@@ -113,7 +113,7 @@ void appendExecuteReply(QByteArray &out, const MethodInfo &m, MethodAnswer &answ
     // let go first: a large text then costs its text and its bytes on the
     // wire, not also the document it came in.
     QString text;
-    const bool isText = result.isString();
+    const bool isText = result.isString() && m.result == u"S";
     if (isText) {
         text = result.toString();
         result = QJsonValue();
