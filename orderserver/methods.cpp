@@ -881,6 +881,7 @@ MethodAnswer ServerMethods::MobilSiparisKaydet(const Args &a)
             s.CARINO = int(u->fieldByName(QStringLiteral("CARINO"))->intAt(r));
     return answer(s.CARINO > 0 && m_repo.basket.saveOrder(s, {s.CARINO, 1, 1, 1, s.Sirano, QStringLiteral("Mobil sipariş")}) ? 1 : 0);
 }
+// The record sent is only checked; the report covers the caller's customers.
 MethodAnswer ServerMethods::RaporAlinanSiparisler(const Args &a)
 {
     a.session("bilgi");
