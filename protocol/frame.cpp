@@ -44,13 +44,42 @@ void finishFrame(QByteArray &out, qsizetype start)
     qToBigEndian<quint32>(quint32(out.size() - start - 4), out.data() + start);
 }
 
+namespace {
+
+// The bytes `text` takes as a JSON string, quotes included: room made once,
+// so that a long text never moves its bytes while it is written.
+qsizetype jsonStringBytes(QStringView text)
+{
+    qsizetype n = 2;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < 0x80) {
+            if (c == '"' || c == '\\' || c == '\b' || c == '\f' || c == '\n' || c == '\r' || c == '\t')
+                n += 2;
+            else
+                n += c < 0x20 ? 6 : 1;
+        } else if (c < 0x800) {
+            n += 2;
+        } else if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            n += 4;
+            ++i;
+        } else {
+            n += 3;  // a lone surrogate too, as U+FFFD
+        }
+    }
+    return n;
+}
+
+}  // namespace
+
 void appendJsonString(QByteArray &out, QStringView text)
 {
     static const char hex[] = "0123456789abcdef";
     // Through UTF-8 a piece at a time: a long text costs no second copy of
-    // itself on the way. Mostly ASCII, so its length in bytes is about its
-    // length in characters.
-    out.reserve(out.size() + text.size() + 2);
+    // itself on the way. The room includes a little for what a message
+    // writes after it (closing brackets), which would otherwise move the
+    // whole of it to a larger buffer.
+    out.reserve(out.size() + jsonStringBytes(text) + 64);
     out.append('"');
     constexpr qsizetype kPiece = 64 * 1024;
     for (qsizetype from = 0; from < text.size();) {
