@@ -15,6 +15,8 @@
 // The calls log in as the dealer, as the client does; a second SQLite server
 // started with --compat takes the same calls without credentials, in turns
 // with the strict one, for what checking the caller costs.
+// VARO_BENCH_IO_THREADS and VARO_BENCH_WORKERS start the servers with other
+// numbers of I/O threads and workers.
 #include "orderserver/database.h"
 #include "orderserver/repository.h"
 #include "orderserver/seed.h"
@@ -419,6 +421,8 @@ int main(int argc, char **argv)
             args << QStringLiteral("--compat");
         if (qEnvironmentVariableIsSet("VARO_BENCH_WORKERS"))  // to try other pool sizes
             args << QStringLiteral("--workers") << qEnvironmentVariable("VARO_BENCH_WORKERS");
+        if (qEnvironmentVariableIsSet("VARO_BENCH_IO_THREADS"))  // and other numbers of I/O threads
+            args << QStringLiteral("--io-threads") << qEnvironmentVariable("VARO_BENCH_IO_THREADS");
         // Another build of the server, to compare two side by side.
         const QString bin = qEnvironmentVariable("VARO_BENCH_SERVER_BIN", QStringLiteral(VARO_ORDERSERVER_BIN));
         server.start(bin, args);
