@@ -239,6 +239,12 @@ void tst_TableCodec::acceptedForms_data()
     QTest::newRow("unknown keys ignored") << QByteArray(R"({"x":{"y":[1,{"z":null}]},"columns":[{"name":"A","type":3,"extra":true}],"data":[[1.5e2]]})") << 1 << "150";
     QTest::newRow("blanks everywhere") << QByteArray(" {\n \"columns\" : [ { \"name\" : \"A\" , \"type\" : 2 } ] ,\r\n\t\"data\" : [ [ 7 , null , -3 ] ] } \n") << 3 << "-3";
     QTest::newRow("escaped unicode") << QByteArray(R"({"columns":[{"name":"A","type":6}],"data":[["\u015e\u0131k \ud83d\ude97 \/"]]})") << 1 << QString::fromUtf16(u"Şık \U0001F697 /");
+    // Found by the fuzzer: a surrogate without its other half is U+FFFD, and
+    // a pair right behind it still reads as its character.
+    QTest::newRow("lone high surrogate before a pair") << QByteArray(R"({"columns":[{"name":"A","type":6}],"data":[["\udae0\ud83d\ude97x"]]})") << 1
+                                                       << QString::fromUtf16(u"\uFFFD\U0001F697x");
+    QTest::newRow("two lone high surrogates") << QByteArray(R"({"columns":[{"name":"A","type":6}],"data":[["\ud83d\ud83dx"]]})") << 1
+                                              << QString::fromUtf16(u"\uFFFD\uFFFDx");
     QTest::newRow("fraction in integer column is cut") << QByteArray(R"({"columns":[{"name":"A","type":1}],"data":[[3.9]]})") << 1 << "3";
     QTest::newRow("number in text column") << QByteArray(R"({"columns":[{"name":"A","type":6}],"data":[[12.50]]})") << 1 << "12.50";
     QTest::newRow("ISO date text") << QByteArray(R"({"columns":[{"name":"A","type":7}],"data":[["2026-12-10"]]})") << 1 << "10.12.2026";
