@@ -9,11 +9,14 @@
 // the latency of 200 small calls on an idle server and again with 1,000 idle
 // connections and 16 senders of one byte a second held open; and the
 // server's resident memory while 8 connections pipeline searches whose
-// answers they never read.
+// answers they never read; and its peak memory while it echoes one call of
+// about 200 MB, against the call's size.
 //
 // The calls log in as the dealer, as the client does; a second SQLite server
 // started with --compat takes the same calls without credentials, in turns
 // with the strict one, for what checking the caller costs.
+// VARO_BENCH_IO_THREADS and VARO_BENCH_WORKERS start the servers with other
+// numbers of I/O threads and workers.
 #include "orderserver/database.h"
 #include "orderserver/repository.h"
 #include "orderserver/seed.h"
@@ -32,6 +35,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <cstring>
 #include <arpa/inet.h>
 #include <atomic>
 #include <netinet/in.h>
@@ -157,6 +161,106 @@ double serverRssMb()
         if (line.startsWith("VmRSS:"))
             return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
     return 0;
+}
+
+// A line of /proc/<server>/status, in MiB.
+double serverStatusMb(const char *key)
+{
+    QFile f(QStringLiteral("/proc/%1/status").arg(g_pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(qsizetype(std::strlen(key))).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0;
+}
+
+bool sendAll(int s, const char *p, qsizetype n)
+{
+    while (n > 0) {
+        const ssize_t k = ::send(s, p, size_t(n), MSG_NOSIGNAL);
+        if (k <= 0)
+            return false;
+        p += k;
+        n -= k;
+    }
+    return true;
+}
+
+// Reads one frame and forgets it; its body's length, -1 when the connection ends first.
+qint64 skipFrame(int s)
+{
+    auto readExactly = [s](char *dst, qint64 n) {
+        while (n > 0) {
+            const ssize_t k = ::recv(s, dst, size_t(std::min<qint64>(n, 1 << 20)), 0);
+            if (k <= 0)
+                return false;
+            dst += k;
+            n -= k;
+        }
+        return true;
+    };
+    char head[4];
+    if (!readExactly(head, 4))
+        return -1;
+    const qint64 len = qFromBigEndian<quint32>(head);
+    std::vector<char> sink(size_t(std::min<qint64>(len, 1 << 20)) + 1);
+    for (qint64 left = len; left > 0;) {
+        const qint64 k = std::min<qint64>(left, qint64(sink.size()));
+        if (!readExactly(sink.data(), k))
+            return -1;
+        left -= k;
+    }
+    return len;
+}
+
+// One EchoString call of about 200 MB of text, its answer read back: how much
+// the server's peak resident memory rises above what it held before,
+// against the size of the call's frame.
+void BM_BigFrameEcho(benchmark::State &state, bool turkish)
+{
+    const qsizetype textBytes = 200 * 1000 * 1000;
+    QByteArray body = R"({"execute":0,"values":[")";
+    body.reserve(body.size() + textBytes + 8);
+    // Plain text with a Turkish letter now and then, as a long description
+    // would be, or ASCII alone.
+    const QByteArray line = turkish ? QByteArray("Fren balatası ön takım ŞIK 0123456789 ") : QByteArray("Fren balatasi on takim SIK 0123456789 ");
+    while (body.size() < textBytes)
+        body.append(line);
+    body.append("\"]}");
+    const QByteArray greet = frame(R"({"version":1,"context":"datasnap/","login":{"computer":"BENCH-PC","user":"BAYI","password":"BAYI123"}})")
+                           + frame(R"({"prepare":"TServerMethods1.EchoString"})");
+    double growth = 0, before = 0;
+    qint64 answer = 0;
+    for (auto _ : state) {
+        const int s = connectTo(g_port[0].toInt());
+        if (s < 0 || !sendAll(s, greet.constData(), greet.size()) || skipFrame(s) < 0 || skipFrame(s) < 0) {
+            state.SkipWithError("no connection");
+            break;
+        }
+        // The peak from here on: the kernel starts counting it afresh.
+        QFile clear(QStringLiteral("/proc/%1/clear_refs").arg(g_pid));
+        if (clear.open(QIODevice::WriteOnly))
+            clear.write("5");
+        clear.close();
+        before = serverStatusMb("VmRSS:");
+        QElapsedTimer t;
+        t.start();
+        char head[4];
+        qToBigEndian<quint32>(quint32(body.size()), head);
+        sendAll(s, head, 4);
+        sendAll(s, body.constData(), body.size());
+        answer = skipFrame(s);
+        state.SetIterationTime(t.nsecsElapsed() / 1e9);
+        growth = std::max(growth, serverStatusMb("VmHWM:") - before);
+        ::close(s);
+    }
+    const double frameMb = double(body.size() + 4) / (1024.0 * 1024.0);
+    state.counters["frame_mb"] = frameMb;
+    state.counters["answer_mb"] = double(answer) / (1024.0 * 1024.0);
+    state.counters["rss_before_mb"] = before;
+    state.counters["peak_growth_mb"] = growth;
+    state.counters["growth_vs_frame"] = growth / frameMb;
 }
 
 double g_idleP99 = 0;
@@ -317,6 +421,8 @@ int main(int argc, char **argv)
             args << QStringLiteral("--compat");
         if (qEnvironmentVariableIsSet("VARO_BENCH_WORKERS"))  // to try other pool sizes
             args << QStringLiteral("--workers") << qEnvironmentVariable("VARO_BENCH_WORKERS");
+        if (qEnvironmentVariableIsSet("VARO_BENCH_IO_THREADS"))  // and other numbers of I/O threads
+            args << QStringLiteral("--io-threads") << qEnvironmentVariable("VARO_BENCH_IO_THREADS");
         // Another build of the server, to compare two side by side.
         const QString bin = qEnvironmentVariable("VARO_BENCH_SERVER_BIN", QStringLiteral(VARO_ORDERSERVER_BIN));
         server.start(bin, args);
@@ -364,6 +470,9 @@ int main(int argc, char **argv)
     benchmark::RegisterBenchmark("SmallCalls200/idle-server", BM_SmallCallsIdleServer)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("SmallCalls200/1000-idle+16-slow", BM_SmallCallsCrowded)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("UnreadPipelines/8x64KiB-searches", BM_UnreadPipelines)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BigFrame/echo-200MB/turkish-text", BM_BigFrameEcho, true)
+        ->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BigFrame/echo-200MB/ascii-text", BM_BigFrameEcho, false)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

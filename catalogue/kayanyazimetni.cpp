@@ -9,6 +9,7 @@
 #include <QTextImageFormat>
 #include <QTextOption>
 
+#include <algorithm>
 #include <vector>
 
 namespace varo::katalog {
@@ -141,6 +142,34 @@ struct Yazici {
     }
 };
 
+// A picture's size or room as the text gives it, within what a line on a
+// screen can show: the numbers come from the server's text, and the layout
+// counts in fixed point that larger ones would overflow.
+int pikselSayisi(const QString &deger, int enAz)
+{
+    bool ok = false;
+    const qint64 n = deger.trimmed().toLongLong(&ok);
+    return ok ? int(std::clamp<qint64>(n, enAz, 32767)) : enAz;
+}
+
+// Room, not a picture: one transparent pixel that the layout stretches to the
+// size its format gives it. Pixels of that size would cost memory in
+// proportion to whatever numbers the text names.
+const QImage &bosResim()
+{
+    static const QImage bos = [] {
+        QImage i(1, 1, QImage::Format_ARGB32_Premultiplied);
+        i.fill(Qt::transparent);
+        return i;
+    }();
+    return bos;
+}
+
+// Point sizes a ticker line can show: nested BIG, SMALL, SUB and SUP
+// multiply, and FONT SIZE takes any number; beyond these the layout only
+// grows slow, or the font refuses the size.
+qreal sinirli(qreal nokta) { return std::clamp<qreal>(nokta, 1.0, 400.0); }
+
 qreal boyut(const QTextCharFormat &f, const QFont &temel)
 {
     const qreal p = f.fontPointSize();
@@ -206,12 +235,12 @@ std::unique_ptr<QTextDocument> kayanYaziBelgesi(const QString &markup, const QFo
                 // Size and baseline set by hand: the layout's own superscript
                 // shrinks by a fraction of its choosing, and nesting should
                 // shrink further.
-                f.setFontPointSize(simdiki * 0.70);
+                f.setFontPointSize(sinirli(simdiki * 0.70));
                 f.setBaselineOffset(ad == QLatin1String("SUP") ? 35.0 : -20.0);
             } else if (ad == QLatin1String("SMALL")) {
-                f.setFontPointSize(simdiki * 0.75);
+                f.setFontPointSize(sinirli(simdiki * 0.75));
             } else if (ad == QLatin1String("BIG")) {
-                f.setFontPointSize(simdiki * 1.25);
+                f.setFontPointSize(sinirli(simdiki * 1.25));
             } else if (ad == QLatin1String("FONT")) {
                 if (e.var(QStringLiteral("FACE")) && !e.nitelik(QStringLiteral("FACE")).trimmed().isEmpty())
                     f.setFontFamilies({e.nitelik(QStringLiteral("FACE")).trimmed()});
@@ -220,11 +249,11 @@ std::unique_ptr<QTextDocument> kayanYaziBelgesi(const QString &markup, const QFo
                 if (boy.startsWith(QLatin1Char('+')) || boy.startsWith(QLatin1Char('-'))) {
                     const int d = boy.toInt(&ok);
                     if (ok)
-                        f.setFontPointSize(qMax<qreal>(1.0, simdiki + d));
+                        f.setFontPointSize(sinirli(simdiki + d));
                 } else if (!boy.isEmpty()) {
                     const int n = boy.toInt(&ok);
                     if (ok && n > 0)
-                        f.setFontPointSize(n);
+                        f.setFontPointSize(sinirli(n));
                 }
                 const QColor renk = renkCoz(e.nitelik(QStringLiteral("COLOR")));
                 if (renk.isValid())
@@ -242,17 +271,14 @@ std::unique_ptr<QTextDocument> kayanYaziBelgesi(const QString &markup, const QFo
             } else if (ad == QLatin1String("IMG")) {
                 QTextImageFormat r;
                 r.setName(e.nitelik(QStringLiteral("SRC")));
-                bool ok = false;
-                const int w = e.nitelik(QStringLiteral("WIDTH")).toInt(&ok);
-                if (ok && w > 0)
+                const int w = pikselSayisi(e.nitelik(QStringLiteral("WIDTH")), 0);
+                if (w > 0)
                     r.setWidth(w);
-                const int h = e.nitelik(QStringLiteral("HEIGHT")).toInt(&ok);
-                if (ok && h > 0)
+                const int h = pikselSayisi(e.nitelik(QStringLiteral("HEIGHT")), 0);
+                if (h > 0)
                     r.setHeight(h);
-                int hs = e.nitelik(QStringLiteral("HSPACE")).toInt(&ok);
-                hs = ok ? qMax(0, hs) : 0;
-                int vs = e.nitelik(QStringLiteral("VSPACE")).toInt(&ok);
-                vs = ok ? qMax(0, vs) : 0;
+                const int hs = pikselSayisi(e.nitelik(QStringLiteral("HSPACE")), 0);
+                const int vs = pikselSayisi(e.nitelik(QStringLiteral("VSPACE")), 0);
                 if (y.bicim.isAnchor()) {
                     r.setAnchor(true);
                     r.setAnchorHref(y.bicim.anchorHref());
@@ -265,9 +291,7 @@ std::unique_ptr<QTextDocument> kayanYaziBelgesi(const QString &markup, const QFo
                         return;
                     const int yukseklik = vs > 0 ? (h > 0 ? h : 0) + 2 * vs : 1;
                     const QString ad = QStringLiteral("varo-bosluk:%1x%2").arg(qMax(hs, 1)).arg(qMax(yukseklik, 1));
-                    QImage bos(qMax(hs, 1), qMax(yukseklik, 1), QImage::Format_ARGB32_Premultiplied);
-                    bos.fill(Qt::transparent);
-                    doc->addResource(QTextDocument::ImageResource, QUrl(ad), bos);
+                    doc->addResource(QTextDocument::ImageResource, QUrl(ad), bosResim());
                     QTextImageFormat b;
                     b.setName(ad);
                     b.setWidth(hs);

@@ -1,5 +1,5 @@
 // The frame reader and the request parser against any bytes arriving on a
-// connection: the bytes go through a loopback socket into the reader, each
+// connection: the bytes go through a stream socket into the reader, each
 // frame it yields is read as a request the way the server reads one (a JSON
 // object; the method named; the values, session records among them), and as
 // a reply the way the method client splits one without a document.
@@ -12,17 +12,15 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
-#include <arpa/inet.h>
 #include <cstdint>
 #include <cstdlib>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
 
-int g_listen = -1;
-quint16 g_port = 0;
+// -max_len of the runs (./varo).
+constexpr qint64 kMaxInput = 65536;
 
 void readRequest(const QByteArray &body)
 {
@@ -52,29 +50,18 @@ void readRequest(const QByteArray &body)
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
-{
-    g_listen = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::bind(g_listen, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0 || ::listen(g_listen, 16) != 0)
-        std::abort();
-    socklen_t len = sizeof a;
-    ::getsockname(g_listen, reinterpret_cast<sockaddr *>(&a), &len);
-    g_port = ntohs(a.sin_port);
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    varo::WireSocket socket;
+    // One socket object for every input, on a fresh connected pair each
+    // time (the reader sees a stream socket as from the network, without a
+    // TCP handshake per input); its read buffer is made once, as a client
+    // reusing it would have it.
+    static varo::WireSocket socket;
     QString error;
-    if (!socket.connectTo(QStringLiteral("127.0.0.1"), g_port, 2000, &error))
+    int pair[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0)
         std::abort();
-    const int peer = ::accept(g_listen, nullptr, nullptr);
-    if (peer < 0)
-        std::abort();
+    const int peer = pair[1];
     // The inputs are kept below the socket's buffer (-max_len), so this
     // write does not wait for the reader.
     for (size_t done = 0; done < size;) {
@@ -84,8 +71,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         done += size_t(n);
     }
     ::shutdown(peer, SHUT_WR);
-    while (auto body = varo::readFrameBytes(socket, 2000, 1 << 20, &error))
+    socket.adopt(pair[0]);
+    // A frame longer than the whole input can never be completed, so the
+    // bound need not be larger than the input can be: lengths beyond it take
+    // the same refusal, and a claimed length costs no megabyte per input.
+    while (auto body = varo::readFrameBytes(socket, 2000, kMaxInput, &error))
         readRequest(*body);
     ::close(peer);
+    socket.close();
     return 0;
 }

@@ -18,7 +18,8 @@ namespace {
 // 2^53 read exactly, bytes that are not UTF-8 read as U+FFFD rather than
 // refused, nesting refused beyond 256 levels; and Qt's reader lets raw
 // control characters through inside strings, which JSON forbids and the
-// decoder refuses. Such texts are only decoded.
+// decoder refuses. Such texts are only decoded. An escaped surrogate without
+// its other half reads as U+FFFD too: those are compared as such.
 bool comparable(QByteArrayView in)
 {
     if (!QUtf8StringView(in).isValidUtf8())
@@ -38,6 +39,21 @@ bool comparable(QByteArrayView in)
     return true;
 }
 
+// A text as the decoder reads it: a surrogate without its other half is
+// U+FFFD, as it has no UTF-8 form either.
+QString halvesReplaced(const QString &s)
+{
+    QString out = s;
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        const QChar c = out.at(i);
+        if (c.isHighSurrogate() && i + 1 < out.size() && out.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (c.isSurrogate())
+            out[i] = QChar(0xFFFD);
+    }
+    return out;
+}
+
 // A number in a text column is kept as its literal text by the decoder
 // ("-2e3") and as the number's own text by Qt's reader ("-2000"): the same
 // value when both read as the same number.
@@ -54,7 +70,7 @@ bool sameTable(const QJsonObject &a, const QJsonObject &b)
             return false;
         for (qsizetype r = 0; r < ca.size(); ++r) {
             const QJsonValue x = ca.at(r), y = cb.at(r);
-            if (x == y)
+            if (x == y || (x.isString() && y.isString() && x.toString() == halvesReplaced(y.toString())))
                 continue;
             bool okX = false, okY = false;
             if (!(x.isString() && y.isString() && x.toString().toDouble(&okX) == y.toString().toDouble(&okY) && okX && okY))

@@ -157,22 +157,39 @@ Table AccountData::customers(const Session &s, const QString &text, int onlyAcco
     return customerRows(s, where, binds);
 }
 
-QString AccountData::actingFor(const Session &s, QVariantList &binds)
+QString AccountData::actingFor(const Session &s, QVariantList &binds) { return within(scopeOf(s), binds); }
+
+CustomerScope AccountData::scopeOf(const Session &s)
 {
     // A representative acts for his own customers; a user of type 2, or a
     // representative without a number, for all of them; anybody else for
     // his own account only.
-    if (s.MusteriTipi == 1 && s.SaticiNo > 0) {
-        binds << s.SaticiNo;
+    if (s.MusteriTipi == 1 && s.SaticiNo > 0)
+        return {s.SaticiNo, 0};
+    if (s.MusteriTipi == 1 || s.MusteriTipi == 2)
+        return {};
+    return {0, s.CARINO};
+}
+
+QString AccountData::within(const CustomerScope &scope, QVariantList &binds)
+{
+    if (scope.representative > 0) {
+        binds << scope.representative;
         return QStringLiteral("c.saticino = ?");
     }
-    if (s.MusteriTipi == 1 || s.MusteriTipi == 2)
-        return QStringLiteral("1 = 1");
-    binds << s.CARINO;
-    return QStringLiteral("c.carino = ?");
+    if (scope.account != 0) {
+        binds << scope.account;
+        return QStringLiteral("c.carino = ?");
+    }
+    return QStringLiteral("1 = 1");
 }
 
 Table AccountData::customerRows(const Session &s, const QString &filter, const QVariantList &filterBinds)
+{
+    return customerRows(scopeOf(s), filter, filterBinds);
+}
+
+Table AccountData::customerRows(const CustomerScope &customers, const QString &filter, const QVariantList &filterBinds)
 {
     auto t = makeTable({{"CARINO", I}, {"CARIKOD", S}, {"CARIADI", S}, {"SATICISI", S}, {"TLBAKIYE", F}, {"DURUM", S},
                         {"SEPET", I}, {"ALINDI", I}, {"ONAYLANDI", I}, {"GORULDU", I}, {"HAZIRLANDI", I},
@@ -182,7 +199,7 @@ Table AccountData::customerRows(const Session &s, const QString &filter, const Q
                         {"INDIRIM", F}, {"KOD1", S}, {"KOD2", S}, {"KOD3", S}, {"KOD4", S}, {"KOD5", S},
                         {"VADEKONTROLGUN", I}, {"VADEKONTROLAY", I}});
     QVariantList binds = filterBinds;
-    const QString scope = actingFor(s, binds);
+    const QString scope = within(customers, binds);
     QSqlQuery q = exec(
         m_db.connection(),
         QStringLiteral(

@@ -24,9 +24,15 @@ public:
     // list shows: contact data, the balance as the statement ends, basket
     // lines and orders per state.
     Table customerRows(const Session &s, const QString &filter, const QVariantList &binds);
+    Table customerRows(const CustomerScope &scope, const QString &filter, const QVariantList &binds);
     // The condition on the customer `c` that names whom a session may act
     // for; its values are appended to `binds`.
     static QString actingFor(const Session &s, QVariantList &binds);
+    // Whom a session record says it acts for.
+    static CustomerScope scopeOf(const Session &s);
+    // The condition on the customer `c` that keeps to `scope`; its values are
+    // appended to `binds`.
+    static QString within(const CustomerScope &scope, QVariantList &binds);
     QVariantMap customerInfo(int carino, const QString &computerId);
     QString accountState(int carino);  // balance text for the card page; empty for an unknown account
 

@@ -110,23 +110,21 @@ public:
         const int sent = i32(name);
         return m_caller ? m_caller->user.MusteriTipi : sent;
     }
-    // A method for representatives only: lists across accounts.
-    void requireRepresentative() const
+    // The customers whose lists, counts and reports the caller sees, from
+    // the server's records and never from the record sent: a
+    // representative's own customers (all of them when none are assigned to
+    // it), every customer for type 2, a dealer's own account. Open: all.
+    CustomerScope customers() const
     {
         if (!m_caller)
-            return;
-        require(m_caller->user.CARINO);
-        if (m_caller->user.MusteriTipi != 1 && m_caller->user.MusteriTipi != 2)
-            throw RequestError(QStringLiteral("%1: bu işlem için yetkiniz yok").arg(m_method.name).toStdString());
-    }
-    // The account a caller's whole-company reports cover: all for the open
-    // side and representatives, the dealer's own otherwise.
-    int reportScope() const
-    {
-        if (!m_caller)
-            return 0;
-        require(m_caller->user.CARINO);
-        return m_caller->user.MusteriTipi == 1 || m_caller->user.MusteriTipi == 2 ? 0 : m_caller->user.CARINO;
+            return {};
+        const Session &u = m_caller->user;
+        require(u.CARINO);
+        if (u.MusteriTipi == 2)
+            return {};
+        if (u.MusteriTipi == 1)
+            return m_identity.servesAssigned(u) ? CustomerScope{u.SaticiNo, 0} : CustomerScope{};
+        return {0, u.CARINO};
     }
 
     QString str(const char *name) const
@@ -138,6 +136,13 @@ public:
         if (v.isDouble())
             return QString::number(v.toDouble(), 'g', 15);
         wrongKind(what(name), "metin", v);
+    }
+    // A text as the call sent it, sharing its characters with the request
+    // rather than copying them (a method that answers it back whole).
+    QJsonValue text(const char *name) const
+    {
+        const QJsonValue v = value(name, "S");
+        return v.isString() ? v : QJsonValue(str(name));
     }
     int i32(const char *name) const
     {
@@ -499,7 +504,7 @@ MethodAnswer ServerMethods::dispatch(const QString &method, const QJsonArray &pa
 // methods.def.
 
 MethodAnswer ServerMethods::DSServerModuleCreate(const Args &) { return answer(QJsonValue()); }
-MethodAnswer ServerMethods::EchoString(const Args &a) { return answer(a.str("Value")); }
+MethodAnswer ServerMethods::EchoString(const Args &a) { return answer(a.text("Value")); }
 MethodAnswer ServerMethods::ReverseString(const Args &a)
 {
     const QString s = a.str("Value");
@@ -677,7 +682,8 @@ MethodAnswer ServerMethods::CariAra(const Args &a)
 MethodAnswer ServerMethods::SepetSayisi(const Args &a) { return answer(m_repo.basket.basketCount(a.session("bil"))); }
 MethodAnswer ServerMethods::TusSonuclariVer(const Args &a)
 {
-    const StateCounts c = m_repo.reports.stateCounts(a.session("bil"));
+    const Session s = a.session("bil");
+    const StateCounts c = a.open() ? m_repo.reports.stateCounts(s) : m_repo.reports.stateCounts(a.customers());
     return answer(object("baglantiu.TTusSonuclari",
                          {{QStringLiteral("FAlindi"), c.Alindi}, {QStringLiteral("FOnaylandi"), c.Onaylandi},
                           {QStringLiteral("FParcaliHazirlandi"), c.ParcaliHazirlandi}, {QStringLiteral("FSevkEdildi"), c.SevkEdildi},
@@ -686,27 +692,31 @@ MethodAnswer ServerMethods::TusSonuclariVer(const Args &a)
 MethodAnswer ServerMethods::CariSepetVer(const Args &a)
 {
     const Session s = a.session("bil");
-    a.requireRepresentative();
-    return answer(table(m_repo.reports.customersByState(s, a.i32("n"))));
+    const int n = a.i32("n");
+    return answer(table(a.open() ? m_repo.reports.customersByState(s, n) : m_repo.reports.customersByState(a.customers(), n)));
 }
 MethodAnswer ServerMethods::DosyaIndir(const Args &a)
 {
-    const QByteArray pdf = m_repo.reports.reportPdf(6, a.reportScope(), {}, 0, 0);
+    const CustomerScope c = a.customers();
+    const QByteArray pdf = m_repo.reports.reportPdf(6, c.account, {}, 0, 0, c);
     return answer(stream(pdf), {{QStringLiteral("size"), double(pdf.size())}});
 }
 MethodAnswer ServerMethods::ParvenorVer(const Args &a)
 {
-    const QByteArray pdf = m_repo.reports.reportPdf(6, a.reportScope(), {}, 0, 0);
+    const CustomerScope c = a.customers();
+    const QByteArray pdf = m_repo.reports.reportPdf(6, c.account, {}, 0, 0, c);
     return answer(stream(pdf));
 }
 MethodAnswer ServerMethods::BelgeIndir(const Args &a)
 {
-    const QByteArray pdf = m_repo.reports.reportPdf(6, a.reportScope(), {}, 0, 0);
+    const CustomerScope c = a.customers();
+    const QByteArray pdf = m_repo.reports.reportPdf(6, c.account, {}, 0, 0, c);
     return answer(stream(pdf), {{QStringLiteral("size"), double(pdf.size())}, {QStringLiteral("adi"), QStringLiteral("belge%1.pdf").arg(a.i32("sirano"))}});
 }
 MethodAnswer ServerMethods::BelgeIndir2(const Args &a)
 {
-    const QByteArray pdf = m_repo.reports.reportPdf(6, a.reportScope(), {}, 0, 0);
+    const CustomerScope c = a.customers();
+    const QByteArray pdf = m_repo.reports.reportPdf(6, c.account, {}, 0, 0, c);
     return answer(stream(pdf), {{QStringLiteral("size"), double(pdf.size())}, {QStringLiteral("adi"), QStringLiteral("belge%1.pdf").arg(a.i32("sirano"))}});
 }
 MethodAnswer ServerMethods::KayanYaziGetir(const Args &) { return answer(m_repo.site.tickerText()); }
@@ -718,12 +728,15 @@ MethodAnswer ServerMethods::BannerResimVer(const Args &)
 MethodAnswer ServerMethods::RaporGetir(const Args &a)
 {
     int carino = a.i32("carino");
-    // No account: the whole company's, as far as the caller may see it.
+    // No account: the whole company's, as far as the caller may see it (a
+    // dealer's is its own account's summary); the lists across accounts keep
+    // to the caller's customers whatever representative it names.
+    const CustomerScope c = a.customers();
     if (carino == 0)
-        carino = a.reportScope();
+        carino = c.account;
     else
         a.require(carino);
-    const QByteArray pdf = m_repo.reports.reportPdf(a.i32("raporno"), carino, a.str("saticiadi"), a.dbl("tarih1"), a.dbl("tarih2"));
+    const QByteArray pdf = m_repo.reports.reportPdf(a.i32("raporno"), carino, a.str("saticiadi"), a.dbl("tarih1"), a.dbl("tarih2"), c);
     return answer(stream(pdf), {{QStringLiteral("size"), double(pdf.size())}});
 }
 MethodAnswer ServerMethods::KurlariAl(const Args &)
@@ -868,17 +881,16 @@ MethodAnswer ServerMethods::MobilSiparisKaydet(const Args &a)
             s.CARINO = int(u->fieldByName(QStringLiteral("CARINO"))->intAt(r));
     return answer(s.CARINO > 0 && m_repo.basket.saveOrder(s, {s.CARINO, 1, 1, 1, s.Sirano, QStringLiteral("Mobil sipariş")}) ? 1 : 0);
 }
+// The record sent is only checked; the report covers the caller's customers.
 MethodAnswer ServerMethods::RaporAlinanSiparisler(const Args &a)
 {
-    const Session s = a.session("bilgi");
-    a.requireRepresentative();
-    return answer(table(m_repo.reports.ordersReport(s, a.dbl("tarih1"), a.dbl("tarih2"))));
+    a.session("bilgi");
+    return answer(table(m_repo.reports.ordersReport(a.customers(), a.dbl("tarih1"), a.dbl("tarih2"))));
 }
 MethodAnswer ServerMethods::RaporEnCokSatilanStoklar(const Args &a)
 {
-    const Session s = a.session("bilgi");
-    a.requireRepresentative();
-    return answer(table(m_repo.reports.bestSellers(s, a.dbl("tarih1"), a.dbl("tarih2"))));
+    a.session("bilgi");
+    return answer(table(m_repo.reports.bestSellers(a.customers(), a.dbl("tarih1"), a.dbl("tarih2"))));
 }
 MethodAnswer ServerMethods::CariDurumVer(const Args &a) { return answer(m_repo.accounts.accountState(a.account("carino"))); }
 

@@ -37,6 +37,14 @@ struct OrderFooter {
     QString SizinMesaj, Durumu, Veren, Kargo, BizimMesaj, TeslimCinsi, KargoCinsi, SaticiNotu;
 };
 
+// The customers a list, a count or a report covers: one representative's
+// (`representative`, a satici number), one account, or every customer when
+// neither is set.
+struct CustomerScope {
+    int representative = 0;
+    int account = 0;
+};
+
 struct StateCounts {
     int Alindi = 0, Onaylandi = 0, ParcaliHazirlandi = 0, SevkEdildi = 0, Hazirlandi = 0, Goruldu = 0;
 };

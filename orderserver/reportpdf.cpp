@@ -1,3 +1,4 @@
+#include "orderserver/accountdata.h"
 #include "orderserver/database.h"
 #include "orderserver/datarows.h"
 #include "orderserver/reportdata.h"
@@ -114,7 +115,7 @@ QString customerSummary(QSqlDatabase db, int carino, const QString &day)
 
 // Receivables of all accounts (or one representative's) as of a day: what is
 // due by then, what falls due later, and the balance.
-QString receivablesByDue(QSqlDatabase db, const QString &rep, const QString &day)
+QString receivablesByDue(QSqlDatabase db, const QString &rep, const QString &day, const CustomerScope &customers)
 {
     QString where = QStringLiteral("h.tarih <= ?");
     QVariantList binds{day, day, day};
@@ -122,6 +123,7 @@ QString receivablesByDue(QSqlDatabase db, const QString &rep, const QString &day
         where += QStringLiteral(" AND t.adi = ?");
         binds << rep.trimmed();
     }
+    where += QStringLiteral(" AND ") + AccountData::within(customers, binds);
     QSqlQuery q = exec(db, QStringLiteral("SELECT c.carikod, c.cariadi, COALESCE(t.adi, ''), "
                                           "SUM(CASE WHEN h.vade <= ? THEN h.borc - h.alacak ELSE 0 END), "
                                           "SUM(CASE WHEN h.vade > ? THEN h.borc - h.alacak ELSE 0 END), SUM(h.borc - h.alacak) "
@@ -151,7 +153,7 @@ QString receivablesByDue(QSqlDatabase db, const QString &rep, const QString &day
 
 // Sales and collections per account over a period, for one representative's
 // accounts or all.
-QString salesTable(QSqlDatabase db, const QString &rep, const QString &from, const QString &to)
+QString salesTable(QSqlDatabase db, const QString &rep, const QString &from, const QString &to, const CustomerScope &customers)
 {
     QString where = QStringLiteral("h.tarih >= ? AND h.tarih <= ?");
     QVariantList binds{from, to};
@@ -159,6 +161,7 @@ QString salesTable(QSqlDatabase db, const QString &rep, const QString &from, con
         where += QStringLiteral(" AND t.adi = ?");
         binds << rep.trimmed();
     }
+    where += QStringLiteral(" AND ") + AccountData::within(customers, binds);
     QSqlQuery q = exec(db, QStringLiteral("SELECT c.carikod, c.cariadi, COALESCE(t.adi, ''), SUM(h.borc), SUM(h.alacak) FROM hareket h "
                                           "JOIN cari c ON c.carino = h.carino LEFT JOIN satici t ON t.saticino = c.saticino WHERE %1 "
                                           "GROUP BY c.carikod, c.cariadi, t.adi ORDER BY c.carikod").arg(where),
@@ -182,7 +185,8 @@ QString salesTable(QSqlDatabase db, const QString &rep, const QString &from, con
 
 }  // namespace
 
-QByteArray ReportData::reportPdf(int report, int carino, const QString &rep, double fromSerial, double toSerial)
+QByteArray ReportData::reportPdf(int report, int carino, const QString &rep, double fromSerial, double toSerial,
+                                 const CustomerScope &customers)
 {
     if (report != 6 && report != 7)
         throw RequestError("Rapor bulunamadı");
@@ -192,9 +196,9 @@ QByteArray ReportData::reportPdf(int report, int carino, const QString &rep, dou
     const QString to = toSerial > 0 ? isoOf(toSerial) : QDate::currentDate().toString(Qt::ISODate);
     QString body;
     if (report == 6)
-        body = carino > 0 ? customerSummary(db, carino, to) : receivablesByDue(db, rep, to);
+        body = carino > 0 ? customerSummary(db, carino, to) : receivablesByDue(db, rep, to, customers);
     else
-        body = salesTable(db, rep, from, to);
+        body = salesTable(db, rep, from, to, customers);
     return renderPdf(QStringLiteral("<html><body>") + body + QStringLiteral("</body></html>"));
 }
 

@@ -44,36 +44,78 @@ void finishFrame(QByteArray &out, qsizetype start)
     qToBigEndian<quint32>(quint32(out.size() - start - 4), out.data() + start);
 }
 
+namespace {
+
+// The bytes `text` takes as a JSON string, quotes included: room made once,
+// so that a long text never moves its bytes while it is written.
+qsizetype jsonStringBytes(QStringView text)
+{
+    qsizetype n = 2;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < 0x80) {
+            if (c == '"' || c == '\\' || c == '\b' || c == '\f' || c == '\n' || c == '\r' || c == '\t')
+                n += 2;
+            else
+                n += c < 0x20 ? 6 : 1;
+        } else if (c < 0x800) {
+            n += 2;
+        } else if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            n += 4;
+            ++i;
+        } else {
+            n += 3;  // a lone surrogate too, as U+FFFD
+        }
+    }
+    return n;
+}
+
+}  // namespace
+
 void appendJsonString(QByteArray &out, QStringView text)
 {
     static const char hex[] = "0123456789abcdef";
-    const QByteArray utf8 = text.toUtf8();
-    out.reserve(out.size() + utf8.size() + 2);
+    // Through UTF-8 a piece at a time: a long text costs no second copy of
+    // itself on the way. The room includes a little for what a message
+    // writes after it (closing brackets), which would otherwise move the
+    // whole of it to a larger buffer.
+    out.reserve(out.size() + jsonStringBytes(text) + 64);
     out.append('"');
-    const char *p = utf8.constData();
-    const char *const end = p + utf8.size();
-    const char *run = p;
-    for (; p < end; ++p) {
-        const unsigned char c = static_cast<unsigned char>(*p);
-        if (c >= 0x20 && c != '"' && c != '\\')
-            continue;
-        out.append(run, p - run);
-        run = p + 1;
-        switch (c) {
-        case '"': out.append("\\\"", 2); break;
-        case '\\': out.append("\\\\", 2); break;
-        case '\b': out.append("\\b", 2); break;
-        case '\f': out.append("\\f", 2); break;
-        case '\n': out.append("\\n", 2); break;
-        case '\r': out.append("\\r", 2); break;
-        case '\t': out.append("\\t", 2); break;
-        default: {
-            const char esc[6] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 15]};
-            out.append(esc, 6);
+    constexpr qsizetype kPiece = 64 * 1024;
+    for (qsizetype from = 0; from < text.size();) {
+        qsizetype n = std::min(kPiece, text.size() - from);
+        // A surrogate pair stays together.
+        if (from + n < text.size() && text[from + n - 1].isHighSurrogate())
+            --n;
+        if (n == 0)
+            n = std::min<qsizetype>(2, text.size() - from);
+        const QByteArray utf8 = text.mid(from, n).toUtf8();
+        from += n;
+        const char *p = utf8.constData();
+        const char *const end = p + utf8.size();
+        const char *run = p;
+        for (; p < end; ++p) {
+            const unsigned char c = static_cast<unsigned char>(*p);
+            if (c >= 0x20 && c != '"' && c != '\\')
+                continue;
+            out.append(run, p - run);
+            run = p + 1;
+            switch (c) {
+            case '"': out.append("\\\"", 2); break;
+            case '\\': out.append("\\\\", 2); break;
+            case '\b': out.append("\\b", 2); break;
+            case '\f': out.append("\\f", 2); break;
+            case '\n': out.append("\\n", 2); break;
+            case '\r': out.append("\\r", 2); break;
+            case '\t': out.append("\\t", 2); break;
+            default: {
+                const char esc[6] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 15]};
+                out.append(esc, 6);
+            }
+            }
         }
-        }
+        out.append(run, end - run);
     }
-    out.append(run, end - run);
     out.append('"');
 }
 

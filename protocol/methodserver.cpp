@@ -109,6 +109,16 @@ void appendExecuteReply(QByteArray &out, const MethodInfo &m, MethodAnswer &answ
     // out parameter beside a stream gets the byte length when the handler
     // left it out.
     QJsonValue result = m.result == u"-" ? QJsonValue() : answer.result;
+    // A text result is written from its own copy, the JSON values holding it
+    // let go first: a large text then costs its text and its bytes on the
+    // wire, not also the document it came in.
+    QString text;
+    const bool isText = result.isString() && m.result == u"S";
+    if (isText) {
+        text = result.toString();
+        result = QJsonValue();
+        answer.result = QJsonValue();
+    }
     QByteArray stream;
     qint64 streamSize = -1;
     if (m.result == u"T" && !answer.table && result.isObject()) {
@@ -140,6 +150,8 @@ void appendExecuteReply(QByteArray &out, const MethodInfo &m, MethodAnswer &answ
         out.append("{\"attachment\":0}");
     else if (table)
         encodeTable(*answer.table, out);
+    else if (isText)
+        appendJsonString(out, text);
     else
         appendJson(out, result);
     out.append(']');
@@ -223,7 +235,7 @@ struct Conversation {
 enum class Next { Continue, Close };
 
 // Answers one request into `out`. The handler runs only for an execute.
-Next converse(Conversation &c, const std::optional<QJsonObject> &msg, const QString &error,
+Next converse(Conversation &c, std::optional<QJsonObject> &msg, const QString &error,
               const MethodServer::PeerHandler *handler, QByteArray &out)
 {
     if (!msg) {
@@ -270,7 +282,10 @@ Next converse(Conversation &c, const std::optional<QJsonObject> &msg, const QStr
             return Next::Close;
         }
         const MethodInfo &m = *c.prepared[std::size_t(h)];
-        const QJsonArray values = msg->value(QStringLiteral("values")).toArray();
+        QJsonArray values = msg->value(QStringLiteral("values")).toArray();
+        // The rest of the request goes before the method runs; its values go
+        // once it has answered (an answer may share a text with them).
+        msg.reset();
         if (values.size() != qsizetype(m.params.size())) {
             queue(out, errorReply(QStringLiteral("%1: %2 değer bekleniyordu").arg(m.name).arg(m.params.size())));
             return Next::Close;
@@ -286,6 +301,7 @@ Next converse(Conversation &c, const std::optional<QJsonObject> &msg, const QStr
             queue(out, errorReply(QString::fromUtf8(e.what())));
             return Next::Continue;
         }
+        values = QJsonArray();
         appendExecuteReply(out, m, answer, c.form);
         return Next::Continue;
     }
@@ -610,7 +626,7 @@ private:
                 break;
             if (length <= kInlineFrame) {
                 QString error;
-                const std::optional<QJsonObject> msg = parseRequest(QByteArray::fromRawData(m_in.constData() + m_pos + 4, length), &error);
+                std::optional<QJsonObject> msg = parseRequest(QByteArray::fromRawData(m_in.constData() + m_pos + 4, length), &error);
                 consumed(4 + length);
                 if (msg && m_conv.greeted && msg->contains(QStringLiteral("execute"))) {
                     startJob(msg, QByteArray());

@@ -1000,15 +1000,18 @@ private:
             case 't': buf.push_back('\t'); break;
             case 'u': {
                 char32_t cp = hex4();
-                if (cp >= 0xD800 && cp < 0xDC00 && m_end - p >= 6 && p[0] == '\\' && p[1] == 'u') {
+                // A high surrogate pairs with a low one escaped right after
+                // it. One without its other half is U+FFFD, and the escape
+                // that followed starts afresh: it may begin a pair itself.
+                while (cp >= 0xD800 && cp < 0xDC00 && m_end - p >= 6 && p[0] == '\\' && p[1] == 'u') {
                     p += 2;
                     const char32_t lo = hex4();
-                    if (lo >= 0xDC00 && lo < 0xE000)
+                    if (lo >= 0xDC00 && lo < 0xE000) {
                         cp = 0x10000 + ((cp - 0xD800) << 10) + (lo - 0xDC00);
-                    else {
-                        appendUtf8(buf, 0xFFFD);
-                        cp = lo;
+                        break;
                     }
+                    appendUtf8(buf, 0xFFFD);
+                    cp = lo;
                 }
                 if (cp >= 0xD800 && cp < 0xE000)
                     cp = 0xFFFD;
@@ -1345,7 +1348,8 @@ std::size_t readData(Reader &in, DataSet &into)
             ++c;
         } while (in.more(']'));
     }
-    if (c != nc && !(c == 0 && rows == 0))
+    // Every column has its array, an empty one when there are no rows.
+    if (c != nc)
         in.error("sütun sayısı ile değer dizileri farklı");
     if (rows > std::size_t(std::numeric_limits<int>::max()))
         in.error("çok fazla satır");

@@ -2,6 +2,7 @@
 
 #include <QJsonArray>
 
+#include <cmath>
 #include <stdexcept>
 
 namespace varo {
@@ -37,9 +38,13 @@ void store(Field &f, Column &col, std::size_t row, const QJsonValue &v)
     if (isIntegerType(t)) {
         if (v.isBool())
             col.ints[row] = v.toBool();
-        else if (v.isDouble())
-            col.ints[row] = qint64(v.toDouble());
-        else if (v.isString())
+        else if (v.isDouble()) {
+            // Beyond 64 bits a number has no integer to cut it to.
+            const double d = v.toDouble();
+            if (!std::isfinite(d) || d < -9.2233720368547758e18 || d >= 9.2233720368547758e18)
+                throw std::runtime_error(("integer out of range in column " + f.fieldName()).toStdString());
+            col.ints[row] = qint64(d);
+        } else if (v.isString())
             col.ints[row] = v.toString().toLongLong();
         else
             throw std::runtime_error(("bad value in integer column " + f.fieldName()).toStdString());

@@ -38,8 +38,18 @@ void WireSocket::close()
         ::close(m_fd);
     m_fd = -1;
     m_peerClosed = false;
-    m_buf.clear();
+    // Emptied but kept: a socket that connects again reads ahead into the
+    // same buffer.
+    m_buf.resize(0);
     m_pos = 0;
+}
+
+void WireSocket::adopt(int fd)
+{
+    close();
+    // Waiting is the deadline's business (poll), never the read's.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+    m_fd = fd;
 }
 
 bool WireSocket::connectTo(const QString &host, quint16 port, int timeoutMs, QString *error)

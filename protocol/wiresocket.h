@@ -23,6 +23,9 @@ public:
     // Resolves `host` (a name or an address) and connects to the first of
     // its addresses that answers. On failure says why in `error`.
     bool connectTo(const QString &host, quint16 port, int timeoutMs, QString *error);
+    // Takes over `fd`, a connected stream socket made elsewhere (a socket
+    // pair, a descriptor handed over), in place of connecting.
+    void adopt(int fd);
     // Connected, and neither closed here nor found closed by the peer.
     bool isOpen() const { return m_fd >= 0 && !m_peerClosed; }
     void close();

@@ -83,6 +83,10 @@ private slots:
         QTest::newRow("nested closes in order") << "<B><I>xx</I>yy</B>" << "yy" << true << false << false << false << 20.0 << 0;
         QTest::newRow("unclosed runs to the end") << "<U>xx yy" << "yy" << false << false << true << false << 20.0 << 0;
         QTest::newRow("stray closing ignored") << "</B>xx" << "xx" << false << false << false << false << 20.0 << 0;
+        // Sizes are held between 1 and 400 points, however they are named or nested.
+        QTest::newRow("size beyond a screen") << "<FONT SIZE=2000000000>xx</FONT>" << "xx" << false << false << false << false << 400.0 << 0;
+        QTest::newRow("nested big") << QString("<BIG>").repeated(60) + "xx" << "xx" << false << false << false << false << 400.0 << 0;
+        QTest::newRow("nested small") << QString("<SMALL>").repeated(60) + "xx" << "xx" << false << false << false << false << 1.0 << 0;
         QTest::newRow("bad size ignored") << "<FONT SIZE=abc>xx</FONT>" << "xx" << false << false << false << false << 20.0 << 0;
     }
     void bicimler()
@@ -164,6 +168,9 @@ private slots:
         QTest::newRow("hspace") << QStringLiteral("HSPACE=10") << 20.0 << 0.0;
         QTest::newRow("vspace") << QStringLiteral("VSPACE=15") << -1.0 << 30.0;
         QTest::newRow("both") << QStringLiteral("HSPACE=6 VSPACE=15") << 12.0 << 30.0;
+        // Numbers no screen shows are held to 32,767 pixels, and the room costs
+        // no memory of its size.
+        QTest::newRow("far beyond a screen") << QStringLiteral("HSPACE=2147483647 VSPACE=99999999999") << 65534.0 << 65534.0;
     }
     void resimBoslugu()
     {

@@ -2,12 +2,16 @@
 #include "orderserver/methods.h"
 #include "orderserver/repository.h"
 #include "orderserver/seed.h"
+#include "tests/support/dbfixture.h"
 
 #include <QJsonDocument>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <map>
 
 using namespace varo::orderserver;
 
@@ -25,6 +29,55 @@ private:
     // Rows of the foreign account (6, a customer of TEMSILCI's) that the calls aim at.
     int m_foreignLine = 0, m_foreignOrder = 0, m_foreignOrderLine = 0, m_foreignLedger = 0;
     int m_ownOrderLine = 0;
+
+    // A seeded database per engine for the tests that run on both, with a
+    // basket on a few accounts of each kind and a representative to whom no
+    // customer is assigned.
+    struct Engine {
+        QTemporaryDir dir;
+        std::unique_ptr<Database> db;
+        std::unique_ptr<Repository> repo;
+        std::unique_ptr<ServerMethods> methods;
+    };
+    std::map<QString, std::unique_ptr<Engine>> m_engines;
+
+    Engine &engine(const QString &postgres)
+    {
+        auto &e = m_engines[postgres];
+        if (e)
+            return *e;
+        e = std::make_unique<Engine>();
+        DbConfig cfg{e->dir.filePath("e.db"), {}};
+        if (!postgres.isEmpty())
+            cfg.postgresUrl = varo::testsupport::ownPostgresDatabase(postgres, "varo_tst_access");
+        e->db = std::make_unique<Database>(cfg);
+        e->db->migrate();
+        seedDatabase(*e->db, SeedOptions{800, 12, 60});
+        e->repo = std::make_unique<Repository>(*e->db);
+        e->repo->identity.registerComputer("PC-1", "BAYI");
+        e->repo->identity.registerComputer("PC-2", "TEMSILCI");
+        e->repo->identity.registerComputer("PC-3", "YONETICI");
+        QSqlDatabase c = e->db->connection();
+        exec(c, "INSERT INTO satici (saticino, adi, mail, telefon) VALUES (9, 'YENİ TEMSİLCİ', '', '')");
+        e->repo->identity.addUser("TEMSILCI9", "TEMSILCI9123", 1, 2);
+        exec(c, "UPDATE kullanici SET saticino = 9 WHERE adi = 'TEMSILCI9'");
+        e->repo->identity.registerComputer("PC-9", "TEMSILCI9");
+        Session s;
+        for (int carino : {1, 5, 6, 7}) {
+            s.CARINO = carino;
+            e->repo->basket.basketAdd(s, {carino, 1, 1, {}, {}, 2, 18, 10, 0});
+        }
+        e->methods = std::make_unique<ServerMethods>(*e->repo);
+        return *e;
+    }
+    static QStringList numbers(QSqlDatabase db, const QString &sql)
+    {
+        QStringList out;
+        QSqlQuery q = exec(db, sql);
+        while (q.next())
+            out << q.value(0).toString();
+        return out;
+    }
 
     static QJsonValue session(int carino, int type = 0, int rep = 0)
     {
@@ -257,6 +310,111 @@ private slots:
         QCOMPARE(accounts(caller("PC-3", "YONETICI", "YONETICI123"), 3).size(), 12);
     }
 
+    // What a representative, a dealer and a type-2 user see in the lists,
+    // counts and reports across accounts, on both engines. The record sent
+    // claims type 2 and no representative; only the server's records count:
+    // a representative sees his own customers (all of them when none are
+    // assigned to him), a dealer its own account, type 2 everybody.
+    void customerScopeFromRecords_data()
+    {
+        QTest::addColumn<QString>("postgres");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QJsonArray>("params");
+        QStringList engines{QString()};
+        if (!qEnvironmentVariable("VARO_TEST_POSTGRES_URL").isEmpty())
+            engines << qEnvironmentVariable("VARO_TEST_POSTGRES_URL");
+        const QJsonValue forged = session(0, 2, 0);
+        for (const QString &pg : engines)
+            for (const char *user : {"BAYI", "TEMSILCI", "TEMSILCI9", "YONETICI"}) {
+                auto row = [&](const char *name, const char *m, QJsonArray p) {
+                    QTest::addRow("%s, %s: %s", pg.isEmpty() ? "sqlite" : "postgresql", user, name)
+                        << pg << QString::fromLatin1(user) << QString::fromLatin1(m) << p;
+                };
+                row("counts", "TusSonuclariVer", {forged});
+                row("basket list", "CariSepetVer", {forged, 1});
+                row("received list", "CariSepetVer", {forged, 2});
+                row("shipped list", "CariSepetVer", {forged, 7});
+                row("orders report", "RaporAlinanSiparisler", {forged, 40000, 50000});
+                row("best sellers", "RaporEnCokSatilanStoklar", {forged, 40000, 50000});
+                row("receivables, all named", "RaporGetir", {6, 6, 1, 0, ".", 40000, 50000, {}});
+                row("receivables, another representative named", "RaporGetir", {6, 6, 1, 0, "AYŞE KARACA", 40000, 50000, {}});
+                row("purchase-sales", "RaporGetir", {7, 7, 1, 0, ".", 40000, 50000, {}});
+                row("documents", "DosyaIndir", {{}});
+            }
+    }
+    void customerScopeFromRecords()
+    {
+        QFETCH(QString, postgres);
+        QFETCH(QString, user);
+        QFETCH(QString, method);
+        QFETCH(QJsonArray, params);
+        Engine &e = engine(postgres);
+        QSqlDatabase db = e.db->connection();
+        const QString computer = user == "BAYI" ? "PC-1" : user == "TEMSILCI" ? "PC-2" : user == "YONETICI" ? "PC-3" : "PC-9";
+        const Caller c = e.repo->identity.caller(computer, user, user + "123");
+        QVERIFY(c.proven);
+        // Whom the user may see, as the data says it.
+        const QString allowed = user == "BAYI" ? QStringLiteral("c.carino = 1")
+                              : user == "TEMSILCI" ? QStringLiteral("c.saticino = 1")
+                                                   : QStringLiteral("1 = 1");
+        const MethodAnswer a = e.methods->run(method, params, c);
+        QStringList got, expected;
+        if (method == "TusSonuclariVer") {
+            const QJsonObject f = a.result.toObject().value("fields").toObject();
+            for (const char *k : {"FAlindi", "FOnaylandi", "FGoruldu", "FParcaliHazirlandi", "FHazirlandi", "FSevkEdildi"})
+                got << QString::number(f.value(QLatin1String(k)).toInt());
+            for (int state = 0; state < 6; ++state)
+                expected << numbers(db, QStringLiteral("SELECT COUNT(*) FROM siparis o JOIN cari c ON c.carino = o.carino "
+                                                       "WHERE o.durum = %1 AND %2").arg(state).arg(allowed));
+        } else if (method == "CariSepetVer") {
+            for (int r = 0; r < a.table->recordCount(); ++r)
+                got << QString::number(a.table->fieldByName("CARINO")->intAt(r));
+            const int n = params.at(1).toInt();
+            const QString has = n == 1 ? QStringLiteral("EXISTS (SELECT 1 FROM sepet b WHERE b.carino = c.carino)")
+                                       : QStringLiteral("EXISTS (SELECT 1 FROM siparis x WHERE x.carino = c.carino AND x.durum = %1)").arg(n - 2);
+            expected = numbers(db, QStringLiteral("SELECT c.carino FROM cari c WHERE %1 AND %2").arg(has, allowed));
+        } else if (method == "RaporAlinanSiparisler") {
+            for (int r = 0; r < a.table->recordCount(); ++r)
+                got << QString::number(a.table->fieldByName("IDNO")->intAt(r));
+            expected = numbers(db, QStringLiteral("SELECT o.sirano FROM siparis o JOIN cari c ON c.carino = o.carino WHERE %1").arg(allowed));
+        } else if (method == "RaporEnCokSatilanStoklar") {
+            // Each item's quantity is what the visible customers ordered of it.
+            for (int r = 0; r < a.table->recordCount(); ++r) {
+                const int item = int(a.table->fieldByName("STOKNO")->intAt(r));
+                got << QStringLiteral("%1: %2").arg(item).arg(a.table->fieldByName("MIKTAR")->doubleAt(r));
+                expected << QStringLiteral("%1: %2").arg(item).arg(numbers(db, QStringLiteral(
+                    "SELECT SUM(l.miktar) FROM siparissatir l JOIN siparis o ON o.sirano = l.siparisno JOIN cari c ON c.carino = o.carino "
+                    "WHERE l.stokno = %1 AND %2").arg(item).arg(allowed)).value(0).toDouble());
+            }
+            QVERIFY(!got.isEmpty());
+        } else {
+            // A printed report names the accounts it lists by their codes.
+            QFile pdf(e.dir.filePath("r.pdf"));
+            QVERIFY(pdf.open(QIODevice::WriteOnly));
+            pdf.write(QByteArray::fromBase64(a.result.toObject().value("base64").toString().toLatin1()));
+            pdf.close();
+            QProcess p;
+            p.start("pdftotext", {"-layout", pdf.fileName(), "-"});
+            QVERIFY(p.waitForFinished(60000));
+            const QString text = QString::fromUtf8(p.readAllStandardOutput());
+            QSet<QString> codes;
+            for (const auto &m : QRegularExpression(QStringLiteral("120\\.(?:01|RAZ)\\.\\d{3}")).globalMatch(text))
+                codes.insert(m.captured(0));
+            got = codes.values();
+            if (params.at(4).toString() == ".")
+                QVERIFY2(!got.isEmpty(), qPrintable(text.left(2000)));
+            const QStringList listed = numbers(db, QStringLiteral("SELECT c.carikod FROM cari c WHERE %1").arg(allowed));
+            const QSet<QString> visible(listed.begin(), listed.end());
+            for (const QString &code : got)
+                if (visible.contains(code))
+                    expected << code;
+        }
+        got.sort();
+        expected.sort();
+        QCOMPARE(got, expected);
+    }
+
     void passwordOnlyToWhoProvedIt_data()
     {
         QTest::addColumn<QString>("computer");
@@ -296,5 +454,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAccess)
+QTEST_MAIN(TestAccess)
 #include "tst_access.moc"

@@ -26,6 +26,8 @@ private slots:
     void acceptedForms();
     void badTables_data();
     void badTables();
+    void plainReaderRefusesToo_data();
+    void plainReaderRefusesToo();
     void skipValue_data();
     void skipValue();
     void repeatedTextsAreSharedNotMixedUp();
@@ -237,6 +239,12 @@ void tst_TableCodec::acceptedForms_data()
     QTest::newRow("unknown keys ignored") << QByteArray(R"({"x":{"y":[1,{"z":null}]},"columns":[{"name":"A","type":3,"extra":true}],"data":[[1.5e2]]})") << 1 << "150";
     QTest::newRow("blanks everywhere") << QByteArray(" {\n \"columns\" : [ { \"name\" : \"A\" , \"type\" : 2 } ] ,\r\n\t\"data\" : [ [ 7 , null , -3 ] ] } \n") << 3 << "-3";
     QTest::newRow("escaped unicode") << QByteArray(R"({"columns":[{"name":"A","type":6}],"data":[["\u015e\u0131k \ud83d\ude97 \/"]]})") << 1 << QString::fromUtf16(u"Şık \U0001F697 /");
+    // Found by the fuzzer: a surrogate without its other half is U+FFFD, and
+    // a pair right behind it still reads as its character.
+    QTest::newRow("lone high surrogate before a pair") << QByteArray(R"({"columns":[{"name":"A","type":6}],"data":[["\udae0\ud83d\ude97x"]]})") << 1
+                                                       << QString::fromUtf16(u"\uFFFD\U0001F697x");
+    QTest::newRow("two lone high surrogates") << QByteArray(R"({"columns":[{"name":"A","type":6}],"data":[["\ud83d\ud83dx"]]})") << 1
+                                              << QString::fromUtf16(u"\uFFFD\uFFFDx");
     QTest::newRow("fraction in integer column is cut") << QByteArray(R"({"columns":[{"name":"A","type":1}],"data":[[3.9]]})") << 1 << "3";
     QTest::newRow("number in text column") << QByteArray(R"({"columns":[{"name":"A","type":6}],"data":[[12.50]]})") << 1 << "12.50";
     QTest::newRow("ISO date text") << QByteArray(R"({"columns":[{"name":"A","type":7}],"data":[["2026-12-10"]]})") << 1 << "10.12.2026";
@@ -286,6 +294,7 @@ void tst_TableCodec::badTables_data()
     QTest::newRow("minus infinity in a skipped member") << QByteArray(R"({"x":-inf,"columns":[{"name":"A","type":6}],"data":[["a"]]})");
     QTest::newRow("bad escape in a skipped member") << QByteArray(R"({"columns":[{"name":"A","type":6}],"x":["\u0K"],"data":[["a"]]})");
     QTest::newRow("unknown escape in a skipped member") << QByteArray(R"({"x":"\q","columns":[{"name":"A","type":6}],"data":[["a"]]})");
+    QTest::newRow("no value arrays for the columns") << QByteArray(R"({"columns":[{"name":"A","type":1},{"name":"B","type":6}],"data":[]})");
     QTest::newRow("number out of range") << QByteArray(R"({"columns":[{"name":"A","type":3}],"data":[[1e999]]})");
     QTest::newRow("integer out of range") << QByteArray(R"({"columns":[{"name":"A","type":2}],"data":[[1e30]]})");
     QTest::newRow("spelled infinity") << QByteArray(R"({"columns":[{"name":"A","type":3}],"data":[[-inf]]})");
@@ -307,6 +316,25 @@ void tst_TableCodec::badTables()
         return;
     decodeTable(QByteArrayView(R"({"columns":[{"name":"A","type":1}],"data":[[5]]})"), t);
     QCOMPARE(t.field(0)->intAt(0), 5);
+}
+
+// The reader on top of Qt's JSON document (inline tables) refuses these as
+// the decoder does, rather than making up a value.
+void tst_TableCodec::plainReaderRefusesToo_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    QTest::newRow("integer beyond 64 bits") << QByteArray(R"({"columns":[{"name":"A","type":2}],"data":[[12,2e32]]})");
+    QTest::newRow("negative integer beyond 64 bits") << QByteArray(R"({"columns":[{"name":"A","type":1}],"data":[[-1e19]]})");
+    QTest::newRow("no value arrays for the columns") << QByteArray(R"({"columns":[{"name":"A","type":1}],"data":[]})");
+}
+
+void tst_TableCodec::plainReaderRefusesToo()
+{
+    QFETCH(QByteArray, json);
+    DataSet t;
+    checkRefused(json, t);
+    DataSet plain;
+    QVERIFY_THROWS_EXCEPTION(std::exception, dataSetFromJson(QJsonDocument::fromJson(json).object(), plain));
 }
 
 void tst_TableCodec::skipValue_data()

@@ -533,6 +533,12 @@ void tst_Wire::jsonAsQtWritesIt_data()
     QTest::newRow("not finite") << QJsonValue(QJsonArray{qQNaN(), qInf(), -qInf()});
     QTest::newRow("texts") << QJsonValue(QJsonArray{QString(), QStringLiteral("Çğüşöı İ"), QStringLiteral("\"\\/\b\f\n\r\t"),
                                                    QString(QChar(1)) + QChar(0x1f) + QChar(0x7f), QStringLiteral("😀")});
+    // Long texts are written a piece of 65,536 characters at a time: what
+    // lies across the seam comes out whole.
+    const QString longText = QString(65535, QLatin1Char('a'));
+    QTest::newRow("pair across the seam") << QJsonValue(longText + QStringLiteral("😀b"));
+    QTest::newRow("escape at the seam") << QJsonValue(longText + QStringLiteral("\"\n") + longText);
+    QTest::newRow("long Turkish text") << QJsonValue(QStringLiteral("Fren balatası ön takım ŞIK 😀 ").repeated(10000));
     QTest::newRow("nested") << QJsonValue(QJsonObject{{QStringLiteral("z"), 1}, {QStringLiteral("a"), QJsonArray{QJsonObject{}, QJsonArray{}}},
                                                       {QStringLiteral("ş"), QJsonValue()}});
 }
