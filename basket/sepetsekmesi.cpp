@@ -237,15 +237,8 @@ void SepetSekmesi::izgaraKur()
     g->setSummaries({{QStringLiteral("VERILISTARIHI"), SummaryKind::Count},
                      {QStringLiteral("MIKTAR"), SummaryKind::Sum},
                      {QStringLiteral("NETTUTAR"), SummaryKind::Sum}});
-    g->setReadOnly(true);
-    g->setRowSelect(true);
+    listeIzgarasiAyarla(g, 50);
     g->setFocusRectVisible(false);
-    g->setIncrementalSearch(true);
-    g->setHeaderFilters(true);
-    g->setQuickCustomization(true);
-    g->setFooterVisible(true);
-    g->setDataRowHeight(50);
-    g->setHeaderHeight(40);
     QFont f(QStringLiteral("Tahoma"));
     f.setPixelSize(13);
     f.setWeight(QFont::Normal);

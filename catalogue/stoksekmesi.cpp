@@ -117,14 +117,7 @@ void StokSekmesi::izgaraKur()
     g->setSummaries({{QStringLiteral("FINISHKOD"), SummaryKind::Count},
                      {QStringLiteral("BARKOD"), SummaryKind::Count},
                      {QStringLiteral("OEM1"), SummaryKind::Count}});
-    g->setReadOnly(true);
-    g->setRowSelect(true);
-    g->setIncrementalSearch(true);
-    g->setHeaderFilters(true);
-    g->setQuickCustomization(true);
-    g->setFooterVisible(true);
-    g->setDataRowHeight(50);
-    g->setHeaderHeight(40);
+    listeIzgarasiAyarla(g, 50);
     QFont f(QStringLiteral("Arial"));
     f.setPixelSize(13);
     f.setWeight(QFont::Normal);  // the grid's own font, not the window's bold one

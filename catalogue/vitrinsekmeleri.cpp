@@ -89,14 +89,7 @@ UrunVitrini::UrunVitrini(Tur tur, shell::TsTabSheet *sayfa, shell::TMesgulAnimas
                                          : QStringLiteral("cxGridDBTableViewkampanyali"));
     izgara->setColumns(stokKolonlari(tur == Yeniler ? StokIzgarasi::Yeniler : StokIzgarasi::Kampanya));
     izgara->setSummaries({{QStringLiteral("BARKOD"), SummaryKind::Count}, {QStringLiteral("OEM1"), SummaryKind::Count}});
-    izgara->setReadOnly(true);
-    izgara->setRowSelect(true);
-    izgara->setIncrementalSearch(true);
-    izgara->setHeaderFilters(true);
-    izgara->setQuickCustomization(true);
-    izgara->setFooterVisible(true);
-    izgara->setDataRowHeight(50);
-    izgara->setHeaderHeight(40);
+    listeIzgarasiAyarla(izgara, 50);
     izgara->setDataSource(kaynak);
     sayfayaKoy(sayfa, izgara);
     connect(izgara, &GridView::rowDoubleClicked, this, [this](int) { CiftTiklama(); });

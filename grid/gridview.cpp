@@ -1228,4 +1228,16 @@ ColumnWidthRule GridView::scrollBarMarginRule() const
     return ColumnWidthRule::fixedMargin(style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this) + 10);
 }
 
+void listeIzgarasiAyarla(GridView *g, int satirYuksekligi)
+{
+    g->setReadOnly(true);
+    g->setRowSelect(true);
+    g->setIncrementalSearch(true);
+    g->setHeaderFilters(true);
+    g->setQuickCustomization(true);
+    g->setFooterVisible(true);
+    g->setDataRowHeight(satirYuksekligi);
+    g->setHeaderHeight(40);
+}
+
 }  // namespace varo

@@ -241,4 +241,9 @@ private:
     QElapsedTimer m_searchClock;
 };
 
+// The read-only list most windows show: whole-row selection, typing searches,
+// header filters, column customization, a footer, and the given data row
+// height under a 40 px header.
+void listeIzgarasiAyarla(GridView *g, int satirYuksekligi);
+
 }  // namespace varo

@@ -85,7 +85,7 @@ QList<GridColumn> bakiyeKolonlari(bool tumSiparisler)
 
 void bakiyeIzgarasi(GridView *g)
 {
-    izgaraAyarla(g, 40);
+    listeIzgarasiAyarla(g, 40);
     g->setSummaries({{QStringLiteral("VERILISTARIHI"), SummaryKind::Count},
                      {QStringLiteral("MIKTAR"), SummaryKind::Sum},
                      {QStringLiteral("KALAN"), SummaryKind::Sum}});

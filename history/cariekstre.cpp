@@ -122,7 +122,7 @@ Tayrinti_fatura::Tayrinti_fatura(QWidget *parent) : QDialog(parent)
     cxGridDBTableView1->setColumns(faturaKolonlari());
     cxGridDBTableView1->setSummaries(
         {{QStringLiteral("OEMNO"), SummaryKind::Count}, {QStringLiteral("STOKHAR_MIKTAR"), SummaryKind::Sum}});
-    izgaraAyarla(cxGridDBTableView1, 40);
+    listeIzgarasiAyarla(cxGridDBTableView1, 40);
     cxGridDBTableView1->setColumnAutoWidth(true);
     cxGridDBTableView1->setDataSource(faturaKaynagi);
     l->addWidget(cxGridDBTableView1, 1);
@@ -207,7 +207,7 @@ Tayrinti_tahsilat::Tayrinti_tahsilat(QWidget *parent) : QDialog(parent)
     cxGridDBTableView1 = new GridView(this);
     cxGridDBTableView1->setObjectName(QStringLiteral("cxGridDBTableView1"));
     cxGridDBTableView1->setColumns(tahsilatKolonlari());
-    izgaraAyarla(cxGridDBTableView1, 40);
+    listeIzgarasiAyarla(cxGridDBTableView1, 40);
     cxGridDBTableView1->setDataSource(tahKaynagi);
     l->addWidget(cxGridDBTableView1, 1);
     auto *d = new QHBoxLayout;
@@ -246,7 +246,7 @@ CariEkstre::CariEkstre(const CariEkstreYeri &yer, const GecmisSunucusu &sunucu, 
     g->summary().footerText = [](int i, const QVariant &v, const QString &varsayilan) {
         return i == 2 ? farkIsareti(v.toString()) : varsayilan;
     };
-    izgaraAyarla(g, 50);
+    listeIzgarasiAyarla(g, 50);
     // The running balance follows the server's order.
     g->setSortingAllowed(false);
     g->setFocusRectVisible(false);

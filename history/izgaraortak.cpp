@@ -18,18 +18,6 @@
 
 namespace varo::gecmis {
 
-void izgaraAyarla(GridView *g, int satirYuksekligi)
-{
-    g->setReadOnly(true);
-    g->setRowSelect(true);
-    g->setIncrementalSearch(true);
-    g->setHeaderFilters(true);
-    g->setQuickCustomization(true);
-    g->setFooterVisible(true);
-    g->setDataRowHeight(satirYuksekligi);
-    g->setHeaderHeight(40);
-}
-
 void disaAktar(QWidget *sahip, const GridView &g)
 {
     const QString dosya = chooseSpreadsheetFile(sahip);

@@ -1,6 +1,5 @@
 #pragma once
-// What the history windows share: the read-only grid they all show, its
-// export, their "Excel Kaydet"/"Kapat" pair, and the background load of a
+// What the history windows share: the export of their grids, their "Excel Kaydet"/"Kapat" pair, and the background load of a
 // tab's grid.
 
 #include <QString>
@@ -24,9 +23,6 @@ class TMesgulAnimasyonu;
 }  // namespace varo
 
 namespace varo::gecmis {
-
-// Read-only, whole-row selection, typing searches, header filters and a footer.
-void izgaraAyarla(GridView *g, int satirYuksekligi);
 
 // "Excel Kaydet": asks for a file and writes the grid as it is shown.
 void disaAktar(QWidget *sahip, const GridView &g);

@@ -99,7 +99,7 @@ Tayrinti_siparis::Tayrinti_siparis(QWidget *parent) : QDialog(parent)
     cxGridDBTableView1->setSummaries({{QStringLiteral("VERILISTARIHI"), SummaryKind::Count},
                                       {QStringLiteral("MIKTAR"), SummaryKind::Sum},
                                       {QStringLiteral("KALAN"), SummaryKind::Sum}});
-    izgaraAyarla(cxGridDBTableView1, 40);
+    listeIzgarasiAyarla(cxGridDBTableView1, 40);
     cxGridDBTableView1->setDataSource(DataSource1);
     l->addWidget(cxGridDBTableView1, 1);
     dip = new SiparisDipPaneli(this);
@@ -137,7 +137,7 @@ OncekiSiparisler::OncekiSiparisler(const OncekiSiparislerYeri &yer, const Gecmis
     g->setColumns(oncekiKolonlari());
     // A footer with no figures in it.
     g->setSummaries({});
-    izgaraAyarla(g, 50);
+    listeIzgarasiAyarla(g, 50);
     g->setFocusRectVisible(false);
     g->setGridFont(QFont(QStringLiteral("Tahoma"), 10));
     g->setDataSource(DataSource_ONCEKI);
