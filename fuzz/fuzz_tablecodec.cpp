@@ -59,8 +59,20 @@ QString halvesReplaced(const QString &s)
 // value when both read as the same number.
 bool sameTable(const QJsonObject &a, const QJsonObject &b)
 {
-    if (a.value(QStringLiteral("columns")) != b.value(QStringLiteral("columns")))
+    // Column names are texts like any other: a lone surrogate is U+FFFD there too.
+    const QJsonArray ka = a.value(QStringLiteral("columns")).toArray(), kb = b.value(QStringLiteral("columns")).toArray();
+    if (ka.size() != kb.size())
         return false;
+    for (qsizetype i = 0; i < ka.size(); ++i) {
+        QJsonObject x = ka.at(i).toObject(), y = kb.at(i).toObject();
+        const QString ad = QStringLiteral("name");
+        if (x.value(ad).toString() != halvesReplaced(y.value(ad).toString()))
+            return false;
+        x.remove(ad);
+        y.remove(ad);
+        if (x != y)
+            return false;
+    }
     const QJsonArray da = a.value(QStringLiteral("data")).toArray(), db = b.value(QStringLiteral("data")).toArray();
     if (da.size() != db.size())
         return false;

@@ -1794,6 +1794,11 @@ const char *skipJsonValue(const char *p, const char *end)
             const char *e = jsonNumberEnd(q, end);
             if (!e)
                 fail("geçersiz sayı", q, begin);
+            // Out of a double's range is refused where it is skipped as
+            // where it is read (2e312 is no number to any reader).
+            double v = 0;
+            if (std::from_chars(q, e, v).ec != std::errc())
+                fail("geçersiz sayı", q, begin);
             return e;
         }
         fail("geçersiz değer", q, begin);

@@ -356,6 +356,7 @@ void tst_TableCodec::skipValue_data()
     QTest::newRow("number with exponent") << QByteArray("-0.5E+3]") << 7;
     QTest::newRow("leading zero") << QByteArray("[09]") << -1;
     QTest::newRow("minus infinity") << QByteArray("-inf") << -1;
+    QTest::newRow("number beyond a double") << QByteArray("[2e312]") << -1;
     QTest::newRow("fraction without digits") << QByteArray("1.") << -1;
     QTest::newRow("string with unicode escape") << QByteArray(R"("\u00e7\n" ,)") << 10;
     QTest::newRow("string with bad unicode escape") << QByteArray(R"("\u00g7")") << -1;
