@@ -98,17 +98,10 @@ private:
     // Everything a refused call could have touched.
     QString state() const
     {
-        QStringList parts;
-        for (const char *sql : {"SELECT COUNT(*), COALESCE(SUM(miktar), 0), COALESCE(SUM(sec), 0), COALESCE(SUM(fiyat), 0) FROM sepet",
+        return varo::testsupport::tableState(m_db->connection(), {"SELECT COUNT(*), COALESCE(SUM(miktar), 0), COALESCE(SUM(sec), 0), COALESCE(SUM(fiyat), 0) FROM sepet",
                                 "SELECT COUNT(*) FROM siparis",
                                 "SELECT COUNT(*), COALESCE(SUM(miktar), 0), COALESCE(SUM(fiyat), 0), COALESCE(SUM(indirim), 0) FROM siparissatir",
-                                "SELECT COUNT(*) FROM postakutusu"}) {
-            QSqlQuery q = exec(m_db->connection(), QString::fromLatin1(sql));
-            q.next();
-            for (int i = 0; i < q.record().count(); ++i)
-                parts << q.value(i).toString();
-        }
-        return parts.join(QLatin1Char(' '));
+                                "SELECT COUNT(*) FROM postakutusu"});
     }
 
 private slots:

@@ -2,6 +2,7 @@
 #include "orderserver/methods.h"
 #include "orderserver/repository.h"
 #include "orderserver/seed.h"
+#include "tests/support/dbfixture.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -82,17 +83,10 @@ private:
     }
     QString state() const
     {
-        QStringList parts;
-        for (const char *sql : {"SELECT COUNT(*), COALESCE(SUM(miktar), 0), COALESCE(SUM(sec), 0) FROM sepet",
+        return varo::testsupport::tableState(m_db->connection(), {"SELECT COUNT(*), COALESCE(SUM(miktar), 0), COALESCE(SUM(sec), 0) FROM sepet",
                                 "SELECT COUNT(*), COALESCE(MAX(sirano), 0) FROM siparis",
                                 "SELECT COUNT(*), COALESCE(SUM(miktar), 0), COALESCE(SUM(fiyat), 0) FROM siparissatir",
-                                "SELECT COUNT(*) FROM postakutusu"}) {
-            QSqlQuery q = exec(m_db->connection(), QString::fromLatin1(sql));
-            q.next();
-            for (int i = 0; i < q.record().count(); ++i)
-                parts << q.value(i).toString();
-        }
-        return parts.join(QLatin1Char(' '));
+                                "SELECT COUNT(*) FROM postakutusu"});
     }
     static QJsonValue session(int carino)
     {

@@ -7,6 +7,8 @@
 #include "orderserver/database.h"
 
 #include <QProcess>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QRegularExpression>
 #include <QUrl>
 #include <QtTest>
@@ -65,6 +67,20 @@ inline QString startServer(QProcess &server, const QString &program, QStringList
     if (webPort)
         *webPort = m.captured(2);
     return m.captured(1);
+}
+
+// The values of a few aggregate queries in one text: what a refused or
+// failed call must have left as it was.
+inline QString tableState(const QSqlDatabase &db, std::initializer_list<const char *> queries)
+{
+    QStringList parts;
+    for (const char *sql : queries) {
+        QSqlQuery q = varo::orderserver::exec(db, QString::fromLatin1(sql));
+        q.next();
+        for (int i = 0; i < q.record().count(); ++i)
+            parts << q.value(i).toString();
+    }
+    return parts.join(QLatin1Char(' '));
 }
 
 }  // namespace varo::testsupport
