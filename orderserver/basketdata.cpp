@@ -139,16 +139,19 @@ int BasketData::basketCount(const Session &s)
     // user of type 2): how many of them have a basket waiting. For anybody
     // else, a record naming no representative included: the lines of his own
     // basket.
-    if ((s.MusteriTipi == 1 && s.SaticiNo > 0) || s.MusteriTipi == 2) {
-        QVariantList binds;
-        const QString scope = AccountData::actingFor(s, binds);
-        return scalar(m_db.connection(),
-                      QStringLiteral("SELECT COUNT(*) FROM cari c WHERE %1 AND EXISTS (SELECT 1 FROM sepet b WHERE b.carino = c.carino)")
-                          .arg(scope),
-                      binds)
-            .toInt();
-    }
+    if ((s.MusteriTipi == 1 && s.SaticiNo > 0) || s.MusteriTipi == 2)
+        return customersWithBasket(AccountData::scopeOf(s));
     return scalar(m_db.connection(), "SELECT COUNT(*) FROM sepet WHERE carino = ?", {s.CARINO}).toInt();
+}
+
+int BasketData::customersWithBasket(const CustomerScope &customers)
+{
+    QVariantList binds;
+    const QString scope = AccountData::within(customers, binds);
+    return scalar(m_db.connection(),
+                  QStringLiteral("SELECT COUNT(*) FROM cari c WHERE %1 AND EXISTS (SELECT 1 FROM sepet b WHERE b.carino = c.carino)").arg(scope),
+                  binds)
+        .toInt();
 }
 
 bool BasketData::saveOrder(const Session &s, const OrderInput &in)

@@ -20,6 +20,8 @@ public:
     int basketDeleteLine(const Session &s, int line);
     void basketSelect(int line, int selected);
     int basketCount(const Session &s);
+    // How many of these customers have a basket waiting.
+    int customersWithBasket(const CustomerScope &customers);
     bool saveOrder(const Session &s, const OrderInput &in);
 
     // Delivery choices.

@@ -679,7 +679,16 @@ MethodAnswer ServerMethods::CariAra(const Args &a)
     }
     return answer(table(m_repo.accounts.customers(s, a.str("aranan"), only)));
 }
-MethodAnswer ServerMethods::SepetSayisi(const Args &a) { return answer(m_repo.basket.basketCount(a.session("bil"))); }
+MethodAnswer ServerMethods::SepetSayisi(const Args &a)
+{
+    const Session s = a.session("bil");
+    const Caller *c = a.caller();
+    // Those who act for customers count the customers with a basket, over
+    // the same customers their lists show; a dealer its own basket's lines.
+    if (c && (c->user.MusteriTipi == 1 || c->user.MusteriTipi == 2))
+        return answer(m_repo.basket.customersWithBasket(a.customers()));
+    return answer(m_repo.basket.basketCount(s));
+}
 MethodAnswer ServerMethods::TusSonuclariVer(const Args &a)
 {
     const Session s = a.session("bil");

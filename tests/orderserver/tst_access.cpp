@@ -325,6 +325,8 @@ private slots:
                         << pg << QString::fromLatin1(user) << QString::fromLatin1(m) << p;
                 };
                 row("counts", "TusSonuclariVer", {forged});
+                // A dealer's record names its own account but claims type 2.
+                row("basket count", "SepetSayisi", {qstrcmp(user, "BAYI") == 0 ? session(1, 2, 0) : forged});
                 row("basket list", "CariSepetVer", {forged, 1});
                 row("received list", "CariSepetVer", {forged, 2});
                 row("shipped list", "CariSepetVer", {forged, 7});
@@ -360,6 +362,13 @@ private slots:
             for (int state = 0; state < 6; ++state)
                 expected << numbers(db, QStringLiteral("SELECT COUNT(*) FROM siparis o JOIN cari c ON c.carino = o.carino "
                                                        "WHERE o.durum = %1 AND %2").arg(state).arg(allowed));
+        } else if (method == "SepetSayisi") {
+            // Those who act for customers count the customers with a
+            // basket; a dealer its own basket's lines.
+            got << QString::number(a.result.toInt());
+            expected = user == "BAYI" ? numbers(db, QStringLiteral("SELECT COUNT(*) FROM sepet WHERE carino = 1"))
+                                      : numbers(db, QStringLiteral("SELECT COUNT(*) FROM cari c WHERE %1 AND "
+                                                                   "EXISTS (SELECT 1 FROM sepet b WHERE b.carino = c.carino)").arg(allowed));
         } else if (method == "CariSepetVer") {
             for (int r = 0; r < a.table->recordCount(); ++r)
                 got << QString::number(a.table->fieldByName("CARINO")->intAt(r));
