@@ -208,6 +208,9 @@ Tseccari::Tseccari(TSonucBilgisi &bilgim, SeccariSunucusu sunucu, QWidget *paren
     cxGrid1DBTableView1->setFooterVisible(true);
     cxGrid1DBTableView1->setSummaries({{QStringLiteral("CARIKOD"), SummaryKind::Count}});
     cxGrid1DBTableView1->setDataSource(DataSource1);
+    // Until a list comes the grid shows its captions alone; they are sized
+    // as a list would size them, so none starts cut.
+    cxGrid1DBTableView1->bestFitColumns();
     connect(cxGrid1DBTableView1, &GridView::focusedRecordChanged, this, &Tseccari::bilgiPaneliniDoldur);
     connect(cxGrid1DBTableView1, &GridView::rowDoubleClicked, this, [this](int) { CariSec(); });
 

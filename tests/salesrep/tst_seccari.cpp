@@ -8,6 +8,7 @@
 #include "salesrep/seccari.h"
 #include "salesrep/tarihsec.h"
 #include "tests/salesrep/caritablosu.h"
+#include "tests/support/basliklar.h"
 
 #include <QAction>
 #include <QDateEdit>
@@ -153,6 +154,18 @@ private slots:
         QCOMPARE(s.gonderilenler.size(), 2);
         QVERIFY(s.gonderilenler[0] == bilgim);
         QVERIFY(s.gonderilenler[1] == TSonucBilgisi());
+    }
+
+    // Opened at a dealer's screen size, before any list is asked for.
+    void basliklarBastanKesilmez()
+    {
+        SahteSunucu s;
+        TSonucBilgisi bilgim = oturum(1);
+        Tseccari w(bilgim, s.kur());
+        w.resize(1500, 900);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(::testsupport::kesikBasliklar(*w.cxGrid1DBTableView1), QStringList{});
     }
 
     void durumDugmeleri_data()
