@@ -19,6 +19,9 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     static char name[] = "fuzz_kayanyazi";
     static char *argv[] = {name, nullptr};
     new QGuiApplication(argc, argv);
+    // Font fallback warns on every input that names a face it lacks, which
+    // would bury the fuzzer's own report in the log.
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
     return 0;
 }
 
