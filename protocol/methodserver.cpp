@@ -184,9 +184,10 @@ void appendExecuteReply(QByteArray &out, const MethodInfo &m, MethodAnswer &answ
     // out parameter beside a stream gets the byte length when the handler
     // left it out.
     QJsonValue result = m.result == u"-" ? QJsonValue() : answer.result;
-    // A text result is written from its own copy, the JSON values holding it
-    // let go first: a large text then costs its text and its bytes on the
-    // wire, not also the document it came in.
+    // A text the method passed back is written from the request's storage
+    // (UTF-8 for a text sent without escapes), never decoded to a QString
+    // twice its size; any other text from its own copy, the JSON values
+    // holding it let go first.
     QString text;
     QCborValue passed;
     const bool isText = result.isString() && m.result == u"S";
