@@ -1,10 +1,12 @@
 // The frame reader and the request parser against any bytes arriving on a
 // connection: the bytes go through a stream socket into the reader, each
 // frame it yields is read as a request the way the server reads one (a JSON
-// object; the method named; the values, session records among them), and as
-// a reply the way the method client splits one without a document.
+// object; the method named; the values, session records among them; texts
+// handed back), and as a reply the way the method client splits one without
+// a document.
 #include "protocol/catalogue.h"
 #include "protocol/frame.h"
+#include "protocol/methodserver.h"
 #include "protocol/tablecodec.h"
 #include "protocol/transferobjects.h"
 #include "protocol/wiresocket.h"
@@ -13,6 +15,7 @@
 #include <QJsonDocument>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -22,19 +25,45 @@ namespace {
 // -max_len of the runs (./varo).
 constexpr qint64 kMaxInput = 65536;
 
+// A text a method hands back is written from the request's own storage;
+// the reply must be the bytes the decoded text makes.
+void answerTextsBack(const QJsonArray &values)
+{
+    static const varo::MethodInfo *const echo = varo::findMethod(QStringLiteral("TServerMethods1.EchoString"));
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        if (!values.at(i).isString())
+            continue;
+        varo::MethodAnswer passed;
+        passed.result = values.at(i);
+        passed.passedBack = int(i);
+        QByteArray got;
+        varo::appendExecuteReply(got, *echo, passed, varo::TableForm::Frame, values);
+        varo::MethodAnswer copied;
+        copied.result = values.at(i).toString();
+        QByteArray want;
+        varo::appendExecuteReply(want, *echo, copied, varo::TableForm::Frame);
+        if (got != want) {
+            fprintf(stderr, "handed-back text differs: %s\n", got.toHex().constData());
+            std::abort();
+        }
+    }
+}
+
 void readRequest(const QByteArray &body)
 {
     const QJsonDocument doc = QJsonDocument::fromJson(body);
     if (doc.isObject()) {
         const QJsonObject o = doc.object();
         varo::findMethod(o.value(QStringLiteral("prepare")).toString());
-        for (const QJsonValue v : o.value(QStringLiteral("values")).toArray())
+        const QJsonArray values = o.value(QStringLiteral("values")).toArray();
+        for (const QJsonValue v : values)
             if (v.isObject()) {
                 try {
                     TSonucBilgisi::fromJson(v.toObject());
                 } catch (const varo::MarshalError &) {
                 }
             }
+        answerTextsBack(values);
     }
     // The client's way: slices of the top-level object and its values.
     try {

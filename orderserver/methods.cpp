@@ -144,6 +144,17 @@ public:
         const QJsonValue v = value(name, "S");
         return v.isString() ? v : QJsonValue(str(name));
     }
+    // That text as the answer, marked as the call's own value, so that the
+    // wire writes it from the request as it came: a long text then costs no
+    // decoded copy on its way back.
+    MethodAnswer passBack(const char *name) const
+    {
+        MethodAnswer a;
+        a.result = text(name);
+        if (value(name, "S").isString())
+            a.passedBack = int(position(name, "S"));
+        return a;
+    }
     int i32(const char *name) const
     {
         const double d = numberOf(what(name), "tam sayı", value(name, "I"));
@@ -177,7 +188,7 @@ private:
     {
         return QStringLiteral("%1: \"%2\" parametresi").arg(m_method.name, QLatin1String(name));
     }
-    QJsonValue value(const char *name, const char *kind) const
+    qsizetype position(const char *name, const char *kind) const
     {
         const QLatin1String n(name), k(kind);
         for (size_t i = 0; i < m_method.params.size(); ++i) {
@@ -186,12 +197,16 @@ private:
                 continue;
             if (p.kind != k || p.out)
                 break;
-            const QJsonValue v = m_values.at(qsizetype(i));
-            if (v.isUndefined())
-                throw RequestError(QStringLiteral("%1 eksik").arg(what(name)).toStdString());
-            return v;
+            return qsizetype(i);
         }
         throw std::logic_error(QStringLiteral("%1 has no input %2 of kind %3").arg(m_method.name, n, k).toStdString());
+    }
+    QJsonValue value(const char *name, const char *kind) const
+    {
+        const QJsonValue v = m_values.at(position(name, kind));
+        if (v.isUndefined())
+            throw RequestError(QStringLiteral("%1 eksik").arg(what(name)).toStdString());
+        return v;
     }
 
     const MethodInfo &m_method;
@@ -504,7 +519,7 @@ MethodAnswer ServerMethods::dispatch(const QString &method, const QJsonArray &pa
 // methods.def.
 
 MethodAnswer ServerMethods::DSServerModuleCreate(const Args &) { return answer(QJsonValue()); }
-MethodAnswer ServerMethods::EchoString(const Args &a) { return answer(a.text("Value")); }
+MethodAnswer ServerMethods::EchoString(const Args &a) { return a.passBack("Value"); }
 MethodAnswer ServerMethods::ReverseString(const Args &a)
 {
     const QString s = a.str("Value");

@@ -72,9 +72,50 @@ qsizetype jsonStringBytes(QStringView text)
 
 }  // namespace
 
-void appendJsonString(QByteArray &out, QStringView text)
+void appendJsonEscaped(QByteArray &out, QByteArrayView utf8)
 {
     static const char hex[] = "0123456789abcdef";
+    const char *p = utf8.data();
+    const char *const end = p + utf8.size();
+    const char *run = p;
+    for (; p < end; ++p) {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        if (c >= 0x20 && c != '"' && c != '\\')
+            continue;
+        out.append(run, p - run);
+        run = p + 1;
+        switch (c) {
+        case '"': out.append("\\\"", 2); break;
+        case '\\': out.append("\\\\", 2); break;
+        case '\b': out.append("\\b", 2); break;
+        case '\f': out.append("\\f", 2); break;
+        case '\n': out.append("\\n", 2); break;
+        case '\r': out.append("\\r", 2); break;
+        case '\t': out.append("\\t", 2); break;
+        default: {
+            const char esc[6] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 15]};
+            out.append(esc, 6);
+        }
+        }
+    }
+    out.append(run, end - run);
+}
+
+qsizetype jsonEscapedBytes(QByteArrayView utf8)
+{
+    qsizetype n = utf8.size();
+    for (const char ch : utf8) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        if (c == '"' || c == '\\' || c == '\b' || c == '\f' || c == '\n' || c == '\r' || c == '\t')
+            n += 1;
+        else if (c < 0x20)
+            n += 5;
+    }
+    return n;
+}
+
+void appendJsonString(QByteArray &out, QStringView text)
+{
     // Through UTF-8 a piece at a time: a long text costs no second copy of
     // itself on the way. The room includes a little for what a message
     // writes after it (closing brackets), which would otherwise move the
@@ -89,32 +130,8 @@ void appendJsonString(QByteArray &out, QStringView text)
             --n;
         if (n == 0)
             n = std::min<qsizetype>(2, text.size() - from);
-        const QByteArray utf8 = text.mid(from, n).toUtf8();
+        appendJsonEscaped(out, text.mid(from, n).toUtf8());
         from += n;
-        const char *p = utf8.constData();
-        const char *const end = p + utf8.size();
-        const char *run = p;
-        for (; p < end; ++p) {
-            const unsigned char c = static_cast<unsigned char>(*p);
-            if (c >= 0x20 && c != '"' && c != '\\')
-                continue;
-            out.append(run, p - run);
-            run = p + 1;
-            switch (c) {
-            case '"': out.append("\\\"", 2); break;
-            case '\\': out.append("\\\\", 2); break;
-            case '\b': out.append("\\b", 2); break;
-            case '\f': out.append("\\f", 2); break;
-            case '\n': out.append("\\n", 2); break;
-            case '\r': out.append("\\r", 2); break;
-            case '\t': out.append("\\t", 2); break;
-            default: {
-                const char esc[6] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 15]};
-                out.append(esc, 6);
-            }
-            }
-        }
-        out.append(run, end - run);
     }
     out.append('"');
 }

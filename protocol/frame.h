@@ -29,6 +29,10 @@ QByteArray encodeFrameBytes(QByteArrayView body);
 // infinities as null), without building a document first.
 void appendJson(QByteArray &out, const QJsonValue &value);
 void appendJsonString(QByteArray &out, QStringView text);
+// The inside of a JSON string (no quotes) for text already in UTF-8, and the
+// bytes that takes, so that room for a long text is made once.
+void appendJsonEscaped(QByteArray &out, QByteArrayView utf8);
+qsizetype jsonEscapedBytes(QByteArrayView utf8);
 
 // Frames built in place: reserve the length, append the body, then patch the
 // length in. Returns the offset to hand to finishFrame.

@@ -3,6 +3,9 @@
 #include "frame.h"
 #include "tablecodec.h"
 
+#include <QCborArray>
+#include <QCborStreamWriter>
+#include <QCborValue>
 #include <QJsonDocument>
 #include <QPointer>
 #include <QSocketNotifier>
@@ -102,20 +105,98 @@ QJsonArray positionalAnswer(const MethodInfo &method, const QJsonObject &answer)
     return values;
 }
 
-void appendExecuteReply(QByteArray &out, const MethodInfo &m, MethodAnswer &answer, TableForm form)
+namespace {
+
+// Hands the UTF-8 of a text value to `sink` as the CBOR writer produces it,
+// which it does straight from the value's storage: a text the request held
+// in UTF-8 (one without escapes) reaches the sink without any copy of it.
+// Only the CBOR head before the text is skipped here.
+class TextBytes : public QIODevice {
+public:
+    explicit TextBytes(std::function<void(QByteArrayView)> sink) : m_sink(std::move(sink))
+    {
+        open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    }
+    bool failed() const { return m_failed; }
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *data, qint64 n) override
+    {
+        qint64 at = 0;
+        while (at < n && m_head != 0) {
+            if (m_head < 0) {
+                // A text of known length: major type 3, its length in the
+                // head's low bits or in the 1, 2, 4 or 8 bytes after it.
+                const auto b = static_cast<unsigned char>(data[at]);
+                const int info = b & 31;
+                if ((b >> 5) != 3 || info > 27) {
+                    m_failed = true;
+                    return -1;
+                }
+                m_head = info < 24 ? 0 : 1 << (info - 24);
+            } else {
+                --m_head;
+            }
+            ++at;
+        }
+        if (at < n)
+            m_sink(QByteArrayView(data + at, n - at));
+        return n;
+    }
+
+private:
+    std::function<void(QByteArrayView)> m_sink;
+    int m_head = -1;  // head bytes still to skip, -1 before the first
+    bool m_failed = false;
+};
+
+// A text value of a parsed request as a JSON string, written from the UTF-8
+// the request holds rather than through a QString twice its size.
+void appendJsonText(QByteArray &out, const QCborValue &text)
+{
+    qsizetype bytes = 2;
+    TextBytes count([&](QByteArrayView utf8) { bytes += jsonEscapedBytes(utf8); });
+    {
+        QCborStreamWriter writer(&count);
+        text.toCbor(writer);
+    }
+    if (count.failed()) {
+        appendJsonString(out, text.toString());
+        return;
+    }
+    out.reserve(out.size() + bytes + 64);
+    out.append('"');
+    TextBytes write([&](QByteArrayView utf8) { appendJsonEscaped(out, utf8); });
+    {
+        QCborStreamWriter writer(&write);
+        text.toCbor(writer);
+    }
+    out.append('"');
+}
+
+}  // namespace
+
+void appendExecuteReply(QByteArray &out, const MethodInfo &m, MethodAnswer &answer, TableForm form, const QJsonArray &request)
 {
     // A stream result leaves the JSON reply and follows it as a binary
     // attachment; the reply keeps its size and attachment number. The Int64
     // out parameter beside a stream gets the byte length when the handler
     // left it out.
     QJsonValue result = m.result == u"-" ? QJsonValue() : answer.result;
-    // A text result is written from its own copy, the JSON values holding it
-    // let go first: a large text then costs its text and its bytes on the
-    // wire, not also the document it came in.
+    // A text the method passed back is written from the request's storage
+    // (UTF-8 for a text sent without escapes), never decoded to a QString
+    // twice its size; any other text from its own copy, the JSON values
+    // holding it let go first.
     QString text;
+    QCborValue passed;
     const bool isText = result.isString() && m.result == u"S";
     if (isText) {
-        text = result.toString();
+        const qsizetype at = answer.passedBack;
+        if (at >= 0 && at < request.size() && request.at(at).isString())
+            passed = QCborArray::fromJsonArray(request).at(at);  // shares the request's storage
+        else
+            text = result.toString();
         result = QJsonValue();
         answer.result = QJsonValue();
     }
@@ -150,6 +231,8 @@ void appendExecuteReply(QByteArray &out, const MethodInfo &m, MethodAnswer &answ
         out.append("{\"attachment\":0}");
     else if (table)
         encodeTable(*answer.table, out);
+    else if (passed.isString())
+        appendJsonText(out, passed);
     else if (isText)
         appendJsonString(out, text);
     else
@@ -301,8 +384,10 @@ Next converse(Conversation &c, std::optional<QJsonObject> &msg, const QString &e
             queue(out, errorReply(QString::fromUtf8(e.what())));
             return Next::Continue;
         }
+        // Values the answer does not pass back go before it is written.
+        const QJsonArray request = answer.passedBack >= 0 ? std::move(values) : QJsonArray();
         values = QJsonArray();
-        appendExecuteReply(out, m, answer, c.form);
+        appendExecuteReply(out, m, answer, c.form, request);
         return Next::Continue;
     }
     queue(out, errorReply(QStringLiteral("Bilinmeyen istek")));

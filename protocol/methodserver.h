@@ -21,6 +21,10 @@ struct MethodAnswer {
     QJsonValue result;
     QJsonObject out;                 // out parameter name -> value
     std::unique_ptr<DataSet> table;  // when set, the result
+    // The position of the call's own value that the result is, unchanged (a
+    // method that hands a text back): the reply then writes it from the
+    // request as it came, without decoding a long text to UTF-16 on the way.
+    int passedBack = -1;
 };
 
 // What a connection said about itself in its handshake (the "login" member:
@@ -108,7 +112,9 @@ enum class TableForm { Inline, Frame };
 
 // Appends the frames of an execute reply for `answer` to `out`: the reply
 // {"values": [...]}, then the attachment frames. A stream result always
-// travels as an attachment, a table result as `form` says.
-void appendExecuteReply(QByteArray &out, const MethodInfo &method, MethodAnswer &answer, TableForm form);
+// travels as an attachment, a table result as `form` says. `request` is the
+// call's values, for an answer that passes one of them back.
+void appendExecuteReply(QByteArray &out, const MethodInfo &method, MethodAnswer &answer, TableForm form,
+                        const QJsonArray &request = {});
 
 }  // namespace varo

@@ -306,6 +306,10 @@ private slots:
     void answersTheClientReliesOn()
     {
         QCOMPARE(m_methods->call("EchoString", {"çğış"}).value("result").toString(), QStringLiteral("çğış"));
+        // The text goes back as the call's own value, written from the request;
+        // a number from the web mirror is not one.
+        QCOMPARE(m_methods->run("EchoString", {"çğış"}).passedBack, 0);
+        QCOMPARE(m_methods->run("EchoString", {12345}).passedBack, -1);
         QCOMPARE(m_methods->call("ReverseString", {"abç"}).value("result").toString(), QStringLiteral("çba"));
         const QJsonObject unknown = m_methods->call("BuyukGetir", {"NOPE"}).value("result").toObject().value("fields").toObject();
         QCOMPARE(unknown.value("FVarmi").toBool(), false);

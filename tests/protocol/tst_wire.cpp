@@ -136,6 +136,8 @@ private slots:
     void unknownMethodClosesConnection();
     void jsonAsQtWritesIt_data();
     void jsonAsQtWritesIt();
+    void textHandedBack_data();
+    void textHandedBack();
     void opensByNameOrAddress_data();
     void opensByNameOrAddress();
     void baglantiKurGivesUpAfterElevenAttempts();
@@ -167,6 +169,12 @@ void tst_Wire::initTestCase()
                               Qt::BlockingQueuedConnection);
     QVERIFY(ok);
     m_dataSetServer = new MethodServer(MethodServer::AnswerHandler([](const QString &m, const QJsonArray &p) {
+        if (m == u"EchoString") {
+            MethodAnswer a;
+            a.result = p.at(0);
+            a.passedBack = 0;
+            return a;
+        }
         if (m != u"SepetVer")
             throw std::runtime_error("not in this test");
         const int rows = p.at(0).toInt();
@@ -550,6 +558,63 @@ void tst_Wire::jsonAsQtWritesIt()
     QByteArray mine;
     appendJson(mine, QJsonArray{value});
     QCOMPARE(mine, QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact));
+}
+
+void tst_Wire::textHandedBack_data()
+{
+    // The value as it comes in a request: a text without escapes is held as
+    // UTF-8, one with escapes as UTF-16.
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<bool>("roundTrip");  // also through a server and the client
+    QTest::newRow("empty") << QByteArray(R"("")") << true;
+    QTest::newRow("ASCII") << QByteArray(R"("Fren balatasi")") << true;
+    QTest::newRow("Turkish") << QByteArray("\"Çğüşöı İ 😀\"") << true;
+    QTest::newRow("escapes") << QByteArray(R"("\"\\\/\b\f\n\r\t\u0001\u001f\u007f\u00e7")") << true;
+    QTest::newRow("escaped pair") << QByteArray(R"("a\ud83d\ude00b")") << true;
+    QTest::newRow("lone surrogate") << QByteArray(R"("a\ud800b")") << false;
+    const QByteArray turkish = QByteArray("Fren balatası ön takım ŞIK 0123456789 ").repeated(20000);
+    QTest::newRow("long Turkish text") << "\"" + turkish + "\"" << true;
+    QTest::newRow("long text with escapes") << "\"" + turkish + "\\n\\\"" + turkish + "\"" << true;
+}
+
+void tst_Wire::textHandedBack()
+{
+    // A text passed back is written from the request's own storage: the
+    // reply must be the very bytes the text would have made.
+    QFETCH(QByteArray, json);
+    QFETCH(bool, roundTrip);
+    const QJsonDocument request = QJsonDocument::fromJson("{\"execute\":0,\"values\":[" + json + "]}");
+    QVERIFY(request.isObject());
+    const QJsonArray values = request.object().value(QStringLiteral("values")).toArray();
+    const QString text = values.at(0).toString();
+    const MethodInfo *echo = findMethod(QStringLiteral("TServerMethods1.EchoString"));
+    QVERIFY(echo);
+    MethodAnswer passed;
+    passed.result = values.at(0);
+    passed.passedBack = 0;
+    QByteArray got;
+    appendExecuteReply(got, *echo, passed, TableForm::Frame, values);
+    MethodAnswer copied;
+    copied.result = text;
+    QByteArray want;
+    appendExecuteReply(want, *echo, copied, TableForm::Frame);
+    QCOMPARE(got, want);
+    // A handler that names a position the request has no text at gets its
+    // result written as it gave it.
+    MethodAnswer astray;
+    astray.result = text;
+    astray.passedBack = 1;
+    QByteArray fallback;
+    appendExecuteReply(fallback, *echo, astray, TableForm::Frame, values);
+    QCOMPARE(fallback, want);
+    if (!roundTrip)
+        return;
+    Connection c;
+    c.HostName = QStringLiteral("127.0.0.1");
+    c.Port = QString::number(m_dataSetServer->serverPort());
+    c.Open();
+    TServerMethods1Client client(c);
+    QCOMPARE(client.EchoString(text), text);
 }
 
 void tst_Wire::opensByNameOrAddress_data()
