@@ -504,15 +504,22 @@ void sepetSekmesiYolculugu(benchmark::State &state, Yolculuk &y)
     varo::sepet::SepetSekmesi &t = sepetSekmesi(f);
     varo::GridView *g = t.cxGridDBTableView1;
     const int carino = f.sbilgi.CARINO();
-    Sureler yolculuk, sepetVer, listeler, islemci;
+    // Beside the whole journey, when the lines reached the table (before
+    // painting) and the UI thread's time until then.
+    Sureler yolculuk, sepetVer, listeler, islemci, yukleme, yuklemeIslemci;
     for (auto _ : state) {
         f.sPageControl1->setActivePage(f.sstoklistesi);
         bekle([] { return false; }, 20);  // the stock tab painted, the basket tab hidden
         bool yuklendi = false;
-        auto baglanti = QObject::connect(t.depo, &varo::sepet::SepetDeposu::yenilendi, [&] { yuklendi = true; });
-        BoyamaBekcisi boya(g->table()->viewport(), [&] { return yuklendi && g->rowCount() == kSepetSatiri; });
         QElapsedTimer z;
-        const double cpu = uiCpuMs();
+        double cpu = 0;
+        auto baglanti = QObject::connect(t.depo, &varo::sepet::SepetDeposu::yenilendi, [&] {
+            yuklendi = true;
+            yukleme.ekle(msSince(z));
+            yuklemeIslemci.ekle(uiCpuMs() - cpu);
+        });
+        BoyamaBekcisi boya(g->table()->viewport(), [&] { return yuklendi && g->rowCount() == kSepetSatiri; });
+        cpu = uiCpuMs();
         z.start();
         f.sPageControl1->setActivePage(f.ssepet);
         if (!bekle([&] { return boya.boyandi(); }))
@@ -527,6 +534,8 @@ void sepetSekmesiYolculugu(benchmark::State &state, Yolculuk &y)
     }
     yolculuk.yaz(state, "journey");
     islemci.yaz(state, "ui_cpu");
+    yukleme.yaz(state, "loaded");
+    yuklemeIslemci.yaz(state, "loaded_ui_cpu");
     sepetVer.yaz(state, "SepetVer");
     listeler.yaz(state, "TeslimVer_KargoVer");
     const double cagrilar = sepetVer.yuzdelik(50) + listeler.yuzdelik(50);
