@@ -381,11 +381,11 @@ void SepetSekmesi::satirlariBekle(bool bekle)
     if (bekle == m_satirBekliyor)
         return;
     m_satirBekliyor = bekle;
-    if (!bekle) {
-        cxGridDBTableView1->endUpdate();
+    // Only the painting waits: the grid takes the lines (and puts its cursor
+    // on the focused one) as they come.
+    cxGridDBTableView1->table()->setUpdatesEnabled(!bekle);
+    if (!bekle)
         return;
-    }
-    cxGridDBTableView1->beginUpdate();
     // A slow server: the lines held are shown meanwhile.
     QTimer::singleShot(kSatirBeklemesiMs, this, [this, no = ++m_beklemeNo] {
         if (no == m_beklemeNo)

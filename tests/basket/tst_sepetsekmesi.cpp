@@ -263,6 +263,9 @@ private slots:
         QCOMPARE(d.sekme->cxGridDBTableView1->rowCount(), 0);
         birak.release();
         QTRY_COMPARE(d.sekme->cxGridDBTableView1->rowCount(), 2);
+        // As after a reload at once: the first line focused, the grid painted.
+        QCOMPARE(d.sekme->cxGridDBTableView1->focusedRow(), 0);
+        QVERIFY(d.sekme->cxGridDBTableView1->table()->updatesEnabled());
         QCOMPARE(d.ssepet->BagTag(), 2);
         QCOMPARE(d.sekme->geneltoplaml->text(), QStringLiteral("165,20"));
         QTRY_COMPARE(d.sekme->teslimbox->ItemIndex(), 1);
