@@ -126,8 +126,16 @@ void TsTabBar::paintEvent(QPaintEvent *e)
     QPainter p(this);
     for (int i = 0; i < count(); ++i) {
         const QRect r = tabRect(i);
-        if (isTabVisible(i) && e->rect().intersects(r))
-            p.drawPixmap(r.topLeft(), sekmeResmi(i));
+        if (!isTabVisible(i) || !e->rect().intersects(r))
+            continue;
+        p.drawPixmap(r.topLeft(), sekmeResmi(i));
+        // The badge's number is set in points: drawn here, on the screen it
+        // is shown on, it keeps that screen's size.
+        if (const int n = rozet(i); n > 0) {
+            p.setFont(rozetYazisi());
+            p.setPen(Qt::white);
+            p.drawText(rozetAlani(i), Qt::AlignCenter, QString::number(n));
+        }
     }
 }
 
@@ -201,9 +209,6 @@ void TsTabBar::sekmeCiz(QPainter &p, int i) const
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(Qt::red));
         p.drawRoundedRect(QRectF(b), kRozet / 2.0, kRozet / 2.0);
-        p.setFont(rozetYazisi());
-        p.setPen(Qt::white);
-        p.drawText(b, Qt::AlignCenter, QString::number(n));
     }
 }
 
