@@ -38,7 +38,7 @@ const QString SepetSekmesi::kGondermeHatasi = QStringLiteral("Sipariş Gönderme
 
 // ---- radio group ----
 
-TRadioGroup::TRadioGroup(const QString &baslik, QWidget *parent) : shell::TGrupKutusu(baslik, parent)
+TRadioGroup::TRadioGroup(const QString &baslik, QWidget *parent) : QGroupBox(baslik, parent)
 {
     m_grup = new QButtonGroup(this);
     m_grup->setExclusive(true);
@@ -299,7 +299,7 @@ void SepetSekmesi::altPanelKur()
     boxkargo->setObjectName(QStringLiteral("boxkargo"));
     connect(boxkargo, &TRadioGroup::Click, this, &SepetSekmesi::boxkargoClick);
 
-    auto *kargoKutusu = new shell::TGrupKutusu(QStringLiteral("Kargo"), Panel4);
+    auto *kargoKutusu = new QGroupBox(QStringLiteral("Kargo"), Panel4);
     kargoKutusu->setObjectName(QStringLiteral("GroupBoxKargo"));
     auto *kd = new QVBoxLayout(kargoKutusu);
     kargocombo = new QComboBox(kargoKutusu);
@@ -317,7 +317,7 @@ void SepetSekmesi::altPanelKur()
     kd->addStretch(1);
     connect(kargocombo, &QComboBox::currentIndexChanged, this, [this](int) { kargocomboChange(); });
 
-    auto *mesaj = new shell::TGrupKutusu(QStringLiteral("Mesaj"), Panel4);
+    auto *mesaj = new QGroupBox(QStringLiteral("Mesaj"), Panel4);
     mesaj->setObjectName(QStringLiteral("GroupBoxMesaj"));
     auto *md = new QHBoxLayout(mesaj);
     aciklamagir = new QPlainTextEdit(mesaj);

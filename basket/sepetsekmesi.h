@@ -2,8 +2,6 @@
 
 #include "basket/sepethesap.h"
 
-#include "shell/cerceve.h"
-
 #include <QGroupBox>
 #include <QObject>
 #include <functional>
@@ -34,7 +32,7 @@ class TONAYSIP;
 
 // A group of radio buttons whose items carry an integer id. Setting an index
 // past the end selects the last item, as the order panel expects.
-class TRadioGroup : public shell::TGrupKutusu {
+class TRadioGroup : public QGroupBox {
     Q_OBJECT
 public:
     explicit TRadioGroup(const QString &baslik, QWidget *parent = nullptr);

@@ -6,8 +6,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmapCache>
-#include <QApplication>
-#include <QStyleOption>
 #include <QShowEvent>
 #include <QStylePainter>
 #include <QtMath>
@@ -210,40 +208,6 @@ void TsTabBar::sekmeCiz(QPainter &p, int i) const
         p.setBrush(QColor(Qt::red));
         p.drawRoundedRect(QRectF(b), kRozet / 2.0, kRozet / 2.0);
     }
-}
-
-// --- TGrupKutusu -----------------------------------------------------------------
-
-void TGrupKutusu::paintEvent(QPaintEvent *)
-{
-    QStyleOptionGroupBox secenek;
-    initStyleOption(&secenek);
-    const qreal dpr = devicePixelRatioF();
-    const QString anahtar = QStringLiteral("varo-kutu|%1x%2@%3|%4|%5|%6|%7|%8|%9")
-                                .arg(width())
-                                .arg(height())
-                                .arg(dpr)
-                                .arg(uint(secenek.state))
-                                .arg(palette().cacheKey())
-                                .arg(font().key())
-                                .arg(qApp->property("tema").toString())
-                                .arg(int(secenek.textAlignment))
-                                .arg(title());
-    QPixmap resim;
-    if (!QPixmapCache::find(anahtar, &resim)) {
-        resim = QPixmap(size() * dpr);
-        resim.setDevicePixelRatio(dpr);
-        resim.fill(Qt::transparent);
-        QPainter p(&resim);
-        // What a painter on the widget starts with.
-        p.setFont(font());
-        p.setPen(palette().color(QPalette::WindowText));
-        p.setBrush(palette().window());
-        style()->drawComplexControl(QStyle::CC_GroupBox, &secenek, &p, this);
-        p.end();
-        QPixmapCache::insert(anahtar, resim);
-    }
-    QPainter(this).drawPixmap(0, 0, resim);
 }
 
 // --- TsPageControl --------------------------------------------------------------

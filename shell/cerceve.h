@@ -4,7 +4,6 @@
 
 #include <QBuffer>
 #include <QColor>
-#include <QGroupBox>
 #include <QIcon>
 #include <QLabel>
 #include <QPointer>
@@ -76,19 +75,6 @@ private:
     QColor m_yazi{0x1b, 0x3a, 0x63};
     QColor m_secimYazi{Qt::white};
     QColor m_kenar{0x8d, 0xae, 0xd8};
-};
-
-// A group box that draws its frame and title once for each look (size,
-// title, state, palette, font) and copies it afterwards: the order panel's
-// boxes are repainted whenever a choice or a total inside them changes, and
-// the style's antialiased frame costs more than the change itself.
-class TGrupKutusu : public QGroupBox {
-    Q_OBJECT
-public:
-    explicit TGrupKutusu(const QString &baslik, QWidget *parent = nullptr) : QGroupBox(baslik, parent) {}
-
-protected:
-    void paintEvent(QPaintEvent *) override;
 };
 
 class TsPageControl : public QTabWidget {
