@@ -151,7 +151,7 @@ QPixmap TsTabBar::sekmeResmi(int i) const
                                 .arg(dpr)
                                 .arg(secili ? 's' : '-')
                                 .arg(isTabEnabled(i) ? 'e' : '-')
-                                .arg(rozet(i))
+                                .arg(rozet(i) > 0 ? rozetAlani(i).width() : 0)  // the number itself is not drawn here
                                 .arg(tabIcon(i).cacheKey())
                                 .arg(font().key())
                                 .arg(yaziMetni(i))
