@@ -6,7 +6,18 @@
 
 namespace varo::sepet {
 
-using katalog::IkiHaneyeYuvarla;
+namespace {
+
+// The two-place rounding of the money texts (halves away from zero), done on
+// numbers: the text form cost more than the rest of a basket's reload. A
+// total that rounds to nothing is zero, not minus zero.
+double IkiHaneyeYuvarla(double x)
+{
+    const double r = roundHalfAwayFromZero(x, 2);
+    return r == 0 ? 0.0 : r;
+}
+
+}  // namespace
 
 SepetToplami toplamlardan(double toplam, double indirim)
 {

@@ -1,5 +1,6 @@
 #include "basket/sepetsekmesi.h"
 
+#include "shell/arkaplan.h"
 #include "shell/cerceve.h"
 #include "shell/mesajkutusu.h"
 #include "shell/ortak.h"
@@ -23,6 +24,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace varo::sepet {
@@ -364,8 +366,31 @@ void SepetSekmesi::altPanelKur()
 
 void SepetSekmesi::ssepetShow()
 {
-    SepetiYenile();
-    TeslimKargoYukle();
+    // Both loads run on the pool at once while the page is laid out and
+    // painted; the rows and the choices follow when they arrive. The grid
+    // waits for its rows rather than paint the lines of the last visit and
+    // then the new ones.
+    if (depo->sepetVerHazirla)
+        satirlariBekle(true);
+    depo->SepetiYenileArkaplanda([this](bool) { satirlariBekle(false); });
+    TeslimKargoYukleArkaplanda();
+}
+
+void SepetSekmesi::satirlariBekle(bool bekle)
+{
+    if (bekle == m_satirBekliyor)
+        return;
+    m_satirBekliyor = bekle;
+    // Only the painting waits: the grid takes the lines (and puts its cursor
+    // on the focused one) as they come.
+    cxGridDBTableView1->table()->setUpdatesEnabled(!bekle);
+    if (!bekle)
+        return;
+    // A slow server: the lines held are shown meanwhile.
+    QTimer::singleShot(kSatirBeklemesiMs, this, [this, no = ++m_beklemeNo] {
+        if (no == m_beklemeNo)
+            satirlariBekle(false);
+    });
 }
 
 bool SepetSekmesi::SepetiYenile()
@@ -529,6 +554,7 @@ void SepetSekmesi::TeslimKargoYukle()
 {
     if (!m_sunucu.teslimKargoVer)
         return;
+    ++m_teslimNesil;
     DataSet teslim, kargoTurleri;
     try {
         if (!m_sunucu.teslimKargoVer(teslim, kargoTurleri))
@@ -537,6 +563,43 @@ void SepetSekmesi::TeslimKargoYukle()
         shell::Bildir(cagriHatasiMetni(std::current_exception()), shell::mtError);
         return;
     }
+    teslimKargoDoldur(teslim, kargoTurleri);
+}
+
+void SepetSekmesi::TeslimKargoYukleArkaplanda()
+{
+    if (!m_sunucu.teslimKargoHazirla) {
+        TeslimKargoYukle();
+        return;
+    }
+    struct Durum {
+        DataSet teslim, kargoTurleri;
+        bool geldi = false;
+        std::exception_ptr hata;
+    };
+    auto durum = std::make_shared<Durum>();
+    const quint64 nesil = ++m_teslimNesil;
+    auto govde = m_sunucu.teslimKargoHazirla();
+    shell::Async([durum, govde = std::move(govde)] {
+        try {
+            durum->geldi = govde && govde(durum->teslim, durum->kargoTurleri);
+        } catch (...) {
+            durum->hata = std::current_exception();
+        }
+    }).Await(
+        [this, durum, nesil] {
+            if (nesil != m_teslimNesil)
+                return;
+            if (durum->hata)
+                shell::Bildir(cagriHatasiMetni(durum->hata), shell::mtError);
+            else if (durum->geldi)
+                teslimKargoDoldur(durum->teslim, durum->kargoTurleri);
+        },
+        this);
+}
+
+void SepetSekmesi::teslimKargoDoldur(DataSet &teslim, DataSet &kargoTurleri)
+{
     // The lists rarely change: the same items are kept and only their choice
     // is reset, which spares the panel a new layout each time the tab shows.
     const auto doldur = [](TRadioGroup *kutu, DataSet &d) {

@@ -79,6 +79,10 @@ struct SiparisArgumanlari {
 struct SepetSunucusu {
     // Delivery modes and cargo types on one connection copy.
     std::function<bool(DataSet &teslim, DataSet &kargo)> teslimKargoVer;
+    // The same on a worker: called on the UI thread, it takes what the call
+    // needs and hands back the body that runs on the pool. A connection that
+    // cannot be opened is reported from there through the UI thread.
+    std::function<std::function<bool(DataSet &teslim, DataSet &kargo)>()> teslimKargoHazirla;
     std::function<bool(int gn, DataSet &hedef)> kargolarVer;
     std::function<bool(int satirno, const QString &aciklama)> sepetSatirSil;
     std::function<bool()> sepetHepsiniSil;
@@ -145,6 +149,9 @@ public:
     void Button5Click() { hepsiniSec(0); }
     void SepetSecimiGonder(int sirano, int secim);
     void TeslimKargoYukle();
+    // The same on the pool (at once without a worker hook); the choices are
+    // filled on the UI thread when the lists arrive.
+    void TeslimKargoYukleArkaplanda();
     void boxkargoClick();
     void KargolariYukle(int gn);
     void kargocomboChange();
@@ -169,6 +176,14 @@ private:
     // The current line's selection: stored, sent, totals recomputed.
     void secimiYaz(int yeni);
     void satiriDegistir(int sirano);
+    void teslimKargoDoldur(DataSet &teslim, DataSet &kargoTurleri);
+    // While the rows are on their way the grid is left out of the page's
+    // paint, for at most kSatirBeklemesiMs.
+    void satirlariBekle(bool bekle);
+    static constexpr int kSatirBeklemesiMs = 100;
+    bool m_satirBekliyor = false;
+    quint64 m_beklemeNo = 0;
+    quint64 m_teslimNesil = 0;  // as the basket's reloads: a late answer is dropped
 
     SepetSunucusu m_sunucu;
     SepetIslemleri m_islem;

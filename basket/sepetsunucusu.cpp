@@ -62,6 +62,20 @@ SepetSunucusu sepetSunucusu(Connection &bagc, std::function<std::unique_ptr<TSon
         kargo.copyFrom(*client.KargoVer());
         return true;
     };
+    s.teslimKargoHazirla = [&bagc] {
+        // Copied here, on the UI thread: the copy is opened on the worker.
+        std::shared_ptr<Connection> c = bagc.CloneConnection();
+        return std::function<bool(DataSet &, DataSet &)>([c](DataSet &teslim, DataSet &kargo) {
+            if (!BaglantiKur(*c, 1))
+                return false;
+            // Closed on this thread, whose socket it is, also when the call throws.
+            const std::unique_ptr<Connection, void (*)(Connection *)> kapat(c.get(), [](Connection *k) { k->Close(); });
+            TServerMethods1Client client(*c);
+            teslim.copyFrom(*client.TeslimVer());
+            kargo.copyFrom(*client.KargoVer());
+            return true;
+        });
+    };
     s.kargolarVer = [&bagc](int gn, DataSet &hedef) {
         Acik acik(bagc);
         if (!acik)

@@ -37,6 +37,7 @@
 #include <QComboBox>
 #include <QPlainTextEdit>
 #include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
@@ -44,6 +45,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSpinBox>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -62,6 +64,10 @@
 namespace {
 
 using varo::mainwindow::TForm1;
+
+// The screen the window is opened on, and the window's size.
+constexpr int kEkranGenisligi = 1600;
+constexpr int kEkranYuksekligi = 1000;
 
 int itemCount() { return qEnvironmentVariableIsSet("VARO_BENCH_ITEMS") ? qEnvironmentVariableIntValue("VARO_BENCH_ITEMS") : 1000000; }
 
@@ -308,7 +314,7 @@ public:
         });
         BoyamaBekcisi boya(f.kullanicilbl, [&f] { return f.isVisible() && !f.kullanicilbl->text().isEmpty(); });
         f.FormCreate();
-        f.resize(1600, 1000);
+        f.resize(kEkranGenisligi, kEkranYuksekligi);
         f.show();
         if (!bekle([&] { return boya.boyandi(); }))
             qFatal("bench_journey: the main window was not painted after the login");
@@ -498,15 +504,22 @@ void sepetSekmesiYolculugu(benchmark::State &state, Yolculuk &y)
     varo::sepet::SepetSekmesi &t = sepetSekmesi(f);
     varo::GridView *g = t.cxGridDBTableView1;
     const int carino = f.sbilgi.CARINO();
-    Sureler yolculuk, sepetVer, listeler, islemci;
+    // Beside the whole journey, when the lines reached the table (before
+    // painting) and the UI thread's time until then.
+    Sureler yolculuk, sepetVer, listeler, islemci, yukleme, yuklemeIslemci;
     for (auto _ : state) {
         f.sPageControl1->setActivePage(f.sstoklistesi);
         bekle([] { return false; }, 20);  // the stock tab painted, the basket tab hidden
         bool yuklendi = false;
-        auto baglanti = QObject::connect(t.depo, &varo::sepet::SepetDeposu::yenilendi, [&] { yuklendi = true; });
-        BoyamaBekcisi boya(g->table()->viewport(), [&] { return yuklendi && g->rowCount() == kSepetSatiri; });
         QElapsedTimer z;
-        const double cpu = uiCpuMs();
+        double cpu = 0;
+        auto baglanti = QObject::connect(t.depo, &varo::sepet::SepetDeposu::yenilendi, [&] {
+            yuklendi = true;
+            yukleme.ekle(msSince(z));
+            yuklemeIslemci.ekle(uiCpuMs() - cpu);
+        });
+        BoyamaBekcisi boya(g->table()->viewport(), [&] { return yuklendi && g->rowCount() == kSepetSatiri; });
+        cpu = uiCpuMs();
         z.start();
         f.sPageControl1->setActivePage(f.ssepet);
         if (!bekle([&] { return boya.boyandi(); }))
@@ -521,6 +534,8 @@ void sepetSekmesiYolculugu(benchmark::State &state, Yolculuk &y)
     }
     yolculuk.yaz(state, "journey");
     islemci.yaz(state, "ui_cpu");
+    yukleme.yaz(state, "loaded");
+    yuklemeIslemci.yaz(state, "loaded_ui_cpu");
     sepetVer.yaz(state, "SepetVer");
     listeler.yaz(state, "TeslimVer_KargoVer");
     const double cagrilar = sepetVer.yuzdelik(50) + listeler.yuzdelik(50);
@@ -610,14 +625,31 @@ const YolculukKaydi kYolculuklar[] = {
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     // The login's remembered settings go to a home of the run's own.
     QTemporaryDir ev;
+    // The offscreen screen is 800x600 unless told otherwise; a dealer's is
+    // larger, and the grids lay out their columns by the screen's width. The
+    // window is measured on a screen of the size it is opened at.
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (platform.isEmpty() || platform == "offscreen") {
+        QFile ekran(ev.filePath(QStringLiteral("ekran.json")));
+        if (ekran.open(QIODevice::WriteOnly)) {
+            ekran.write(QStringLiteral(R"({"screens": [{"name": "bench", "x": 0, "y": 0, "width": %1, "height": %2}]})")
+                            .arg(kEkranGenisligi)
+                            .arg(kEkranYuksekligi)
+                            .toUtf8());
+            ekran.close();
+            qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + ekran.fileName().toUtf8());
+        } else {
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        }
+    }
     qputenv("HOME", ev.path().toUtf8());
     qputenv("XDG_CONFIG_HOME", ev.filePath(QStringLiteral("config")).toUtf8());
     qputenv("XDG_DATA_HOME", ev.filePath(QStringLiteral("data")).toUtf8());
     QApplication app(argc, argv);
+    if (const QScreen *ekran = QGuiApplication::primaryScreen())
+        std::fprintf(stderr, "bench_journey: screen %dx%d\n", ekran->geometry().width(), ekran->geometry().height());
     Yolculuk y;
     if (!y.hazirla()) {
         std::fprintf(stderr, "bench_journey: the order server did not start\n");

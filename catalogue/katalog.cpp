@@ -46,6 +46,8 @@ Katalog::Katalog(const KatalogYeri &yer, KatalogSunucusu sunucu, std::function<O
 {
     sepetDeposu = new sepet::SepetDeposu(this);
     sepetDeposu->sepetVer = m_sunucu.sepetVer;
+    if (m_sunucu.sepetVerHazirla)
+        sepetDeposu->sepetVerHazirla = m_sunucu.sepetVerHazirla;
 
     StokSekmesiIslemleri is;
     is.stokAraVaro = m_sunucu.stokAraVaro;

@@ -44,6 +44,9 @@ struct KatalogSunucusu {
     shell::Kanca<QList<Duyuru>()> acilisEkranlarVer{"katalog.acilisEkranlarVer"};                  // worker
     shell::Kanca<void(const QString &s, DataSet &hedef)> varodeAra{"katalog.varodeAra"};           // worker
     shell::Kanca<void(DataSet &hedef)> sepetVer{"katalog.sepetVer"};
+    // The basket for a worker: called on the UI thread, hands back the body
+    // the pool runs, with a connection of its own.
+    shell::Kanca<std::function<void(DataSet &hedef)>()> sepetVerHazirla{"katalog.sepetVerHazirla"};
     // Picture bytes checked against the announced size; nothing when there is none.
     shell::Kanca<std::optional<QByteArray>(int stokno)> resimVer{"katalog.resimVer"};
     shell::Kanca<int(const SepetSatiriArgumanlari &)> sepetEkle{"katalog.sepetEkle"};        // 1 when added

@@ -66,6 +66,19 @@ KatalogSunucusu katalogSunucusu(shell::AnaPencere &f)
         }
         f.bagc.Close();
     };
+    s.sepetVerHazirla = [&f] {
+        // Copied here, on the UI thread: the copy is opened on the worker.
+        std::shared_ptr<Connection> c = f.bagc.CloneConnection();
+        const int carino = f.sbilgi.CARINO();
+        return std::function<void(DataSet &)>([c, carino](DataSet &hedef) {
+            if (!BaglantiKur(*c, 1))
+                return;
+            // Closed on this thread, whose socket it is, also when the call throws.
+            const std::unique_ptr<Connection, void (*)(Connection *)> kapat(c.get(), [](Connection *k) { k->Close(); });
+            TServerMethods1Client client(*c);
+            kopyala(client.SepetVer(carino), hedef);
+        });
+    };
     s.resimVer = [&f](int stokno) -> std::optional<QByteArray> {
         if (!BaglantiKur(f.bagc, 1))
             return std::nullopt;

@@ -5,6 +5,7 @@
 #include <QMovie>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmapCache>
 #include <QShowEvent>
 #include <QStylePainter>
 #include <QtMath>
@@ -118,43 +119,94 @@ QRect TsTabBar::yaziAlani(int index) const
     return QFontMetrics(font()).boundingRect(alan, Qt::AlignLeft | Qt::AlignVCenter, yaziMetni(index));
 }
 
-void TsTabBar::paintEvent(QPaintEvent *)
+void TsTabBar::paintEvent(QPaintEvent *e)
 {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
     for (int i = 0; i < count(); ++i) {
-        if (!isTabVisible(i))
+        const QRect r = tabRect(i);
+        if (!isTabVisible(i) || !e->rect().intersects(r))
             continue;
-        const QRect r = tabRect(i).adjusted(2, 2, -2, -2);
-        const bool secili = i == currentIndex();
-        QLinearGradient g(r.topLeft(), r.bottomLeft());
-        const QColor taban = secili ? m_secim : m_sekme;
-        g.setColorAt(0, taban.lighter(secili ? 115 : 104));
-        g.setColorAt(1, taban.darker(secili ? 110 : 104));
-        p.setPen(QPen(m_kenar, 1));
-        p.setBrush(g);
-        p.drawRoundedRect(QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
-
-        const QIcon simge = tabIcon(i);
-        if (!simge.isNull()) {
-            const QSize is = iconSize();
-            const QRect ir(r.left() + 4, r.top() + (r.height() - is.height()) / 2, is.width(), is.height());
-            simge.paint(&p, ir, Qt::AlignCenter, isTabEnabled(i) ? QIcon::Normal : QIcon::Disabled);
-        }
-        p.setFont(font());
-        p.setPen(secili ? m_secimYazi : m_yazi);
-        p.drawText(yaziAlani(i), Qt::AlignLeft | Qt::AlignVCenter, yaziMetni(i));
-
-        const int n = rozet(i);
-        const QRect b = n > 0 ? rozetAlani(i) : QRect();
-        if (n > 0) {
-            p.setPen(Qt::NoPen);
-            p.setBrush(QColor(Qt::red));
-            p.drawRoundedRect(QRectF(b), kRozet / 2.0, kRozet / 2.0);
+        p.drawPixmap(r.topLeft(), sekmeResmi(i));
+        // The badge's number is set in points: drawn here, on the screen it
+        // is shown on, it keeps that screen's size.
+        if (const int n = rozet(i); n > 0) {
             p.setFont(rozetYazisi());
             p.setPen(Qt::white);
-            p.drawText(b, Qt::AlignCenter, QString::number(n));
+            p.drawText(rozetAlani(i), Qt::AlignCenter, QString::number(n));
         }
+    }
+}
+
+// Switching pages repaints the whole bar, and its antialiased gradients and
+// captions cost more than much of the page below: each tab is drawn once for
+// what it shows and copied afterwards.
+QPixmap TsTabBar::sekmeResmi(int i) const
+{
+    const QRect r = tabRect(i);
+    const qreal dpr = devicePixelRatioF();
+    const bool secili = i == currentIndex();
+    const QString anahtar = QStringLiteral("varo-sekme|%1x%2@%3|%4%5|%6|%7|%8|%9")
+                                .arg(r.width())
+                                .arg(r.height())
+                                .arg(dpr)
+                                .arg(secili ? 's' : '-')
+                                .arg(isTabEnabled(i) ? 'e' : '-')
+                                .arg(rozet(i) > 0 ? rozetAlani(i).width() : 0)  // the number itself is not drawn here
+                                .arg(tabIcon(i).cacheKey())
+                                .arg(font().key())
+                                .arg(yaziMetni(i))
+                            + QStringLiteral("|%1|%2|%3|%4|%5|%6x%7")
+                                  .arg(m_sekme.rgba())
+                                  .arg(m_secim.rgba())
+                                  .arg(m_yazi.rgba())
+                                  .arg(m_secimYazi.rgba())
+                                  .arg(m_kenar.rgba())
+                                  .arg(iconSize().width())
+                                  .arg(iconSize().height());
+    QPixmap resim;
+    if (QPixmapCache::find(anahtar, &resim))
+        return resim;
+    resim = QPixmap(r.size() * dpr);
+    resim.setDevicePixelRatio(dpr);
+    resim.fill(Qt::transparent);
+    {
+        QPainter p(&resim);
+        p.translate(-r.topLeft());
+        sekmeCiz(p, i);
+    }
+    QPixmapCache::insert(anahtar, resim);
+    return resim;
+}
+
+void TsTabBar::sekmeCiz(QPainter &p, int i) const
+{
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRect r = tabRect(i).adjusted(2, 2, -2, -2);
+    const bool secili = i == currentIndex();
+    QLinearGradient g(r.topLeft(), r.bottomLeft());
+    const QColor taban = secili ? m_secim : m_sekme;
+    g.setColorAt(0, taban.lighter(secili ? 115 : 104));
+    g.setColorAt(1, taban.darker(secili ? 110 : 104));
+    p.setPen(QPen(m_kenar, 1));
+    p.setBrush(g);
+    p.drawRoundedRect(QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+
+    const QIcon simge = tabIcon(i);
+    if (!simge.isNull()) {
+        const QSize is = iconSize();
+        const QRect ir(r.left() + 4, r.top() + (r.height() - is.height()) / 2, is.width(), is.height());
+        simge.paint(&p, ir, Qt::AlignCenter, isTabEnabled(i) ? QIcon::Normal : QIcon::Disabled);
+    }
+    p.setFont(font());
+    p.setPen(secili ? m_secimYazi : m_yazi);
+    p.drawText(yaziAlani(i), Qt::AlignLeft | Qt::AlignVCenter, yaziMetni(i));
+
+    const int n = rozet(i);
+    if (n > 0) {
+        const QRect b = rozetAlani(i);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(Qt::red));
+        p.drawRoundedRect(QRectF(b), kRozet / 2.0, kRozet / 2.0);
     }
 }
 

@@ -12,6 +12,7 @@
 #include <QWidget>
 
 class QMovie;
+class QPainter;
 
 namespace varo::shell {
 
@@ -67,6 +68,8 @@ protected:
 private:
     int rozet(int index) const;
     QString yaziMetni(int index) const;
+    QPixmap sekmeResmi(int index) const;
+    void sekmeCiz(QPainter &p, int index) const;
     QColor m_sekme{0xe4, 0xee, 0xfa};
     QColor m_secim{0x2b, 0x6c, 0xb5};
     QColor m_yazi{0x1b, 0x3a, 0x63};

@@ -184,9 +184,15 @@ private slots:
         QCOMPARE(popup, (QStringList{"Satır Değiştir", "Satır Sil", "Hepsini Sil"}));
 
         f->show();
+        m_mesajlar.clear();
         f->sPageControl1->setActivePage(f->ssepet);
-        QVERIFY(!m_mesajlar.isEmpty());
+        // Both loads run on the pool; each failed connection is told on the
+        // UI thread, which never waits for them.
+        QTRY_COMPARE(m_mesajlar.size(), 2);
         QCOMPARE(m_mesajlar.first().metin, kBaglantiKurulamiyor);
+        QCOMPARE(m_mesajlar.last().metin, kBaglantiKurulamiyor);
+        QTRY_COMPARE(shell::ortakHavuz()->activeThreadCount(), 0);
+        QCoreApplication::processEvents();  // their completions
 
         DataSet *sepet = k->sepetDeposu->sepet;
         sepet->setFieldDefs({{QStringLiteral("SIRANO"), FieldType::Int32}, {QStringLiteral("STOKNO"), FieldType::Int32},

@@ -60,6 +60,15 @@ private slots:
         // Each step rounds: 0.005 halves go up.
         QTest::newRow("yuvarlama") << QList<Satir>{{1, 10.005, 0.0}, {1, 0.125, 0.0}}
                                    << QStringList{"10,14", "0,00", "10,14", "1,83", "11,97"};
+        // Returned goods: the halves go away from zero, and a total that
+        // rounds to nothing is no negative zero.
+        QTest::newRow("eksi tutarlar") << QList<Satir>{{1, -10.005, 0.0}, {1, -0.125, -0.004}}
+                                       << QStringList{"-10,14", "0,00", "-10,14", "-1,83", "-11,97"};
+        QTest::newRow("sıfıra yuvarlanan eksi") << QList<Satir>{{1, -0.004, 0.0}}
+                                                << QStringList{"0,00", "0,00", "0,00", "0,00", "0,00"};
+        // Past the sizes the rounding does on whole numbers.
+        QTest::newRow("çok büyük tutar") << QList<Satir>{{1, 1234567890123.455, 0.0}, {1, 0.015, 0.0}}
+                                         << QStringList{"1.234.567.890.123,47", "0,00", "1.234.567.890.123,47", "222.222.220.222,22", "1.456.790.110.345,69"};
     }
     void toplamlar()
     {

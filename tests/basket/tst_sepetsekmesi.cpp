@@ -8,11 +8,13 @@
 #include "protocol/dataset.h"
 #include "server/connection.h"
 #include "server/methodclientbase.h"
+#include "shell/arkaplan.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -189,6 +191,22 @@ QList<Satir> ikiSatir()
 class TstSepetSekmesi : public QObject {
     Q_OBJECT
 
+    // A new tab on the fixture's basket, with the lists loaded on the pool
+    // (by `teslimKargo`, else by the fake server's own call).
+    static void yenidenKur(Duzen &d, std::function<std::function<bool(DataSet &, DataSet &)>()> teslimKargo = {})
+    {
+        SepetSunucusu s = d.sunucu.sunucu();
+        if (teslimKargo) {
+            s.teslimKargoHazirla = std::move(teslimKargo);
+        } else {
+            auto ver = s.teslimKargoVer;
+            s.teslimKargoHazirla = [ver] { return ver; };
+        }
+        SepetIslemleri is;
+        is.oturum = [] { return SepetOturumu{}; };
+        d.sekme = std::make_unique<SepetSekmesi>(d.ssepet, &d.depo, s, is);
+    }
+
     QList<Mesaj> mesajlar;
     QList<int> cevaplar;  // answers of questions, in order; Yes when none left
 
@@ -226,6 +244,87 @@ private slots:
         QCOMPARE(d.sekme->boxkargo->ItemIndex(), -1);
         QVERIFY(d.sekme->cxGridDBTableView1->isColumnVisible(QStringLiteral("SEC")));
         QVERIFY(!d.sekme->panelsec->isVisibleTo(&d.pencere));
+    }
+
+    // With worker hooks the tab's loads run on the pool: showing it returns
+    // at once, the rows, badge, totals and choices follow on the UI thread.
+    void havuzdaYukleme()
+    {
+        Duzen d(ikiSatir());
+        QSemaphore birak;
+        d.depo.sepetVerHazirla = [&d, &birak] {
+            return std::function<void(DataSet &)>([&d, &birak](DataSet &h) {
+                birak.acquire();
+                d.sunucu.sepetVer(h);
+            });
+        };
+        yenidenKur(d);
+        d.sekme->ssepetShow();
+        QCOMPARE(d.sekme->cxGridDBTableView1->rowCount(), 0);
+        birak.release();
+        QTRY_COMPARE(d.sekme->cxGridDBTableView1->rowCount(), 2);
+        // As after a reload at once: the first line focused, the grid painted.
+        QCOMPARE(d.sekme->cxGridDBTableView1->focusedRow(), 0);
+        QVERIFY(d.sekme->cxGridDBTableView1->table()->updatesEnabled());
+        QCOMPARE(d.ssepet->BagTag(), 2);
+        QCOMPARE(d.sekme->geneltoplaml->text(), QStringLiteral("165,20"));
+        QTRY_COMPARE(d.sekme->teslimbox->ItemIndex(), 1);
+        QCOMPARE(d.sekme->boxkargo->sayi(), 2);
+        QVERIFY(mesajlar.isEmpty());
+    }
+
+    // An answer that comes after a later reload (a line changed meanwhile)
+    // must not bring back the older lines.
+    void gecGelenCevapEskiyiGetirmez()
+    {
+        Duzen d(ikiSatir());
+        QSemaphore birak;
+        d.depo.sepetVerHazirla = [&d, &birak] {
+            const QList<Satir> o_anki = d.sunucu.sepet;  // what the server held when asked
+            return std::function<void(DataSet &)>([&d, &birak, o_anki](DataSet &h) {
+                birak.acquire();
+                SahteSunucu eski;
+                eski.sepet = o_anki;
+                eski.sepetVer(h);
+                Q_UNUSED(d);
+            });
+        };
+        yenidenKur(d);
+        d.sekme->ssepetShow();
+        d.sunucu.sepet.removeLast();
+        QVERIFY(d.depo.SepetiYenile());
+        QCOMPARE(d.depo.satirSayisi(), 1);
+        birak.release();
+        QTRY_COMPARE(shell::ortakHavuz()->activeThreadCount(), 0);
+        QTest::qWait(20);
+        QCOMPARE(d.sekme->cxGridDBTableView1->rowCount(), 1);
+        QCOMPARE(d.ssepet->BagTag(), 1);
+    }
+
+    // A worker that fails: the table keeps its lines, the grid is shown
+    // again, and the lists' error is told on the UI thread.
+    void havuzdaHata()
+    {
+        Duzen d(ikiSatir());
+        d.sekme->ssepetShow();
+        QCOMPARE(d.sekme->cxGridDBTableView1->rowCount(), 2);
+        d.depo.sepetVerHazirla = [] {
+            return std::function<void(DataSet &)>([](DataSet &) { throw ConnectionError("kopuk"); });
+        };
+        yenidenKur(d, [] {
+            return std::function<bool(DataSet &, DataSet &)>([](DataSet &, DataSet &) -> bool {
+                throw ConnectionError("kopuk");
+            });
+        });
+        mesajlar.clear();
+        d.sekme->ssepetShow();
+        QTRY_COMPARE(mesajlar.size(), 1);
+        QCOMPARE(mesajlar.first().metin, kBaglantiKurulamiyor);
+        QTRY_COMPARE(shell::ortakHavuz()->activeThreadCount(), 0);
+        QTest::qWait(20);
+        QCOMPARE(d.sekme->cxGridDBTableView1->rowCount(), 2);
+        QCOMPARE(d.ssepet->BagTag(), 2);
+        QVERIFY(d.sekme->cxGridDBTableView1->table()->updatesEnabled());
     }
 
     void teslimOnSecimi_data()

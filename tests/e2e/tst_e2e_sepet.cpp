@@ -239,7 +239,8 @@ private slots:
         const double netSecili = g->value(kampanyaSatiri, QStringLiteral("NETTUTAR")).toDouble();
         QCOMPARE(sekme.toplam().araToplam, netSecili);
 
-        QVERIFY(sekme.teslimbox->sayi() >= 2);
+        // The delivery lists come from the pool, on a connection of their own.
+        QTRY_VERIFY(sekme.teslimbox->sayi() >= 2);
         QCOMPARE(sekme.teslimbox->ItemIndex(), 1);
         sekme.boxkargo->setItemIndex(0);
         sekme.boxkargoClick();
