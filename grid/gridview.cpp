@@ -455,7 +455,9 @@ void GridTable::mouseDoubleClickEvent(QMouseEvent *e)
 {
     QTableView::mouseDoubleClickEvent(e);
     const QModelIndex idx = indexAt(e->position().toPoint());
-    if (idx.isValid() && e->button() == Qt::LeftButton)
+    // On a check box the double click's first click has toggled it already;
+    // handing the double click on too would toggle it back.
+    if (idx.isValid() && e->button() == Qt::LeftButton && !(idx.flags() & Qt::ItemIsUserCheckable))
         emit m_owner->rowDoubleClicked(m_owner->dataRow(idx.row()));
 }
 

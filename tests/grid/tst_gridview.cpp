@@ -391,6 +391,56 @@ private slots:
         QCOMPARE(calls.size(), 2);
     }
 
+    // A check cell clicked once or twice with the mouse: every click on the
+    // box is one toggle, a double click one toggle in all (its first click
+    // does it), and the double click is not handed on as a row's.
+    void checkBoxByMouse_data()
+    {
+        QTest::addColumn<bool>("doubleClick");
+        QTest::addColumn<int>("toggles");
+        QTest::addColumn<int>("rowDoubleClicks");
+        QTest::newRow("click") << false << 1 << 0;
+        QTest::newRow("double click") << true << 1 << 0;
+    }
+    void checkBoxByMouse()
+    {
+        QFETCH(bool, doubleClick);
+        QFETCH(int, toggles);
+        QFETCH(int, rowDoubleClicks);
+        DataSet ds;
+        ds.setFieldDefs({{"SIRANO", FieldType::Int32}, {"SEC", FieldType::Int32}});
+        ds.appendRecord();
+        ds.fieldByName("SIRANO")->setValue(10);
+        ds.fieldByName("SEC")->setValue(1);
+        DataSource src(&ds);
+        GridView g;
+        int calls = 0;
+        g.setColumns({col("SIRANO"), col("SEC", "Seç").checkBox(1, 0, [&](int, const QVariant &v) {
+            ++calls;
+            ds.edit();
+            ds.fieldByName("SEC")->setValue(v);
+            ds.post();
+        })});
+        g.setDataSource(&src);
+        g.setReadOnly(true);
+        int doubles = 0;
+        connect(&g, &GridView::rowDoubleClicked, this, [&](int) { ++doubles; });
+        g.resize(400, 200);
+        g.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&g));
+        // Through the window, as the windowing system delivers them: press,
+        // release, press, release, the second press made a double click.
+        QWidget *vp = g.table()->viewport();
+        const QPoint at = vp->mapTo(&g, g.table()->visualRect(g.model()->index(0, 1)).center());
+        if (doubleClick)
+            QTest::mouseDClick(g.windowHandle(), Qt::LeftButton, {}, at);
+        else
+            QTest::mouseClick(g.windowHandle(), Qt::LeftButton, {}, at);
+        QCOMPARE(calls, toggles);
+        QCOMPARE(doubles, rowDoubleClicks);
+        QCOMPARE(ds.fieldByName("SEC")->asInteger(), 0);
+    }
+
     void widthRuleOnTheWidget()
     {
         DataSet ds;
