@@ -470,10 +470,8 @@ QVariant GridModel::data(const QModelIndex &index, int role) const
         return f ? f->value(r) : QVariant();
     case DataRowRole:
         return r;
-    case Qt::TextAlignmentRole: {
-        const Qt::Alignment v = c.kind == CellKind::Memo ? Qt::AlignTop : Qt::AlignVCenter;
-        return int((c.alignment & Qt::AlignHorizontal_Mask) | v);
-    }
+    case Qt::TextAlignmentRole:
+        return int(textAlignment(index.column()));
     case Qt::DecorationRole:
         if (!f || f->isNull(r))
             return {};
@@ -497,6 +495,13 @@ QVariant GridModel::data(const QModelIndex &index, int role) const
     default:
         return {};
     }
+}
+
+Qt::Alignment GridModel::textAlignment(int column) const
+{
+    const GridColumn &c = m_columns[column];
+    const Qt::Alignment v = c.kind == CellKind::Memo ? Qt::AlignTop : Qt::AlignVCenter;
+    return (c.alignment & Qt::AlignHorizontal_Mask) | v;
 }
 
 bool GridModel::setData(const QModelIndex &index, const QVariant &value, int role)

@@ -85,6 +85,8 @@ public:
 
     // Display text and searching.
     QString displayText(int viewRow, int column) const;
+    // Where a column's cells place their text (Qt::TextAlignmentRole).
+    Qt::Alignment textAlignment(int column) const;
     // First view row from `from` on (wrapping) whose text in `column` starts
     // with `prefix`, ignoring case; -1 when none.
     int findPrefix(int column, const QString &prefix, int from = 0) const;

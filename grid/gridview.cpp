@@ -209,12 +209,32 @@ void GridHeader::mousePressEvent(QMouseEvent *e)
 
 namespace {
 
+// A laid out text: one line (width 0), or wrapped into a width with an alignment.
+struct LineKey {
+    QString text;
+    int width = 0;
+    int align = 0;
+    bool operator==(const LineKey &o) const { return width == o.width && align == o.align && text == o.text; }
+};
+
+size_t qHash(const LineKey &k, size_t seed = 0) noexcept { return qHashMulti(seed, k.text, k.width, k.align); }
+
 class GridDelegate : public QStyledItemDelegate {
 public:
     GridDelegate(GridModel *model, bool *focusRect, QObject *parent)
         : QStyledItemDelegate(parent), m_model(model), m_focusRect(focusRect)
     {
     }
+
+    // What holds for every cell of one paint of the table is looked up once
+    // for it; outside a paint (grabs, drag images) each cell looks again.
+    void beginPaint(const QWidget *table)
+    {
+        m_painting = true;
+        m_itemRules = itemRulesMayApply(table);
+        m_textMargin = table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1;
+    }
+    void endPaint() { m_painting = false; }
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
@@ -290,15 +310,24 @@ private:
     // cutting, icons, check marks, a focus frame) takes the style's path.
     bool paintOneLine(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
     {
-        QStyleOptionViewItem opt = option;
-        initStyleOption(&opt, index);
-        if (opt.features & (QStyleOptionViewItem::HasDecoration | QStyleOptionViewItem::HasCheckIndicator))
+        if (option.state & QStyle::State_HasFocus)
             return false;
-        if ((opt.state & QStyle::State_HasFocus) || opt.text.contains(u'\n'))
+        // A text cell has nothing but its text and where it sits: those two
+        // are read instead of every role the style option could take.
+        QStyleOptionViewItem opt = option;
+        opt.index = index;
+        opt.displayAlignment = m_model->textAlignment(index.column());
+        opt.backgroundBrush = QBrush();
+        opt.styleObject = nullptr;
+        if (const QVariant value = m_model->data(index, Qt::DisplayRole); value.isValid()) {
+            opt.features |= QStyleOptionViewItem::HasDisplay;
+            opt.text = displayText(value, opt.locale);
+        }
+        if (opt.text.contains(u'\n'))
             return false;
         const QWidget *w = opt.widget;
         QStyle *style = w ? w->style() : QApplication::style();
-        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, w) + 1;
+        const int margin = m_painting ? m_textMargin : style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, w) + 1;
         const QRect textRect = opt.rect.adjusted(margin, 0, -margin, 0);
         const QStaticText *line = nullptr;
         bool block = false;
@@ -319,22 +348,79 @@ private:
                 block = true;
             }
         }
-        style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, painter, w);
+        // An unselected cell without a background of its own shows the
+        // table's base, which the view has painted already; a style sheet
+        // rule for items may still give it one.
+        const bool bare = !(opt.state & QStyle::State_Selected) && opt.backgroundBrush.style() == Qt::NoBrush
+            && !(m_painting ? m_itemRules : itemRulesMayApply(w));
+        if (!bare)
+            style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, painter, w);
         if (!line)
             return true;
         const QPalette::ColorGroup group = !(opt.state & QStyle::State_Enabled) ? QPalette::Disabled
             : !(opt.state & QStyle::State_Active)                              ? QPalette::Inactive
                                                                                : QPalette::Normal;
-        painter->save();
-        painter->setClipRect(opt.rect);
+        const QSize size(block ? textRect.width() : qCeil(line->size().width()), qCeil(line->size().height()));
+        const QRect at = QStyle::alignedRect(opt.direction, opt.displayAlignment, size, textRect);
+        const QPen pen = painter->pen();
+        const QFont font = painter->font();
+        // Text that lies inside the cell needs no clip, which costs the
+        // glyph drawing as much again.
+        const bool clip = !textRect.contains(QRect(at.topLeft(), size));
+        if (clip) {
+            painter->save();
+            painter->setClipRect(opt.rect);
+        }
         painter->setFont(opt.font);
         painter->setPen(opt.palette.color(group, (opt.state & QStyle::State_Selected) ? QPalette::HighlightedText
                                                                                       : QPalette::Text));
-        const QSize size(block ? textRect.width() : qCeil(line->size().width()), qCeil(line->size().height()));
-        const QRect at = QStyle::alignedRect(opt.direction, opt.displayAlignment, size, textRect);
         painter->drawStaticText(at.topLeft(), *line);
-        painter->restore();
+        if (clip) {
+            painter->restore();
+        } else {
+            painter->setPen(pen);
+            painter->setFont(font);
+        }
         return true;
+    }
+
+    // Whether a style sheet the table is under has an `::item` rule whose
+    // selector could be the table's (a menu's items are not).
+    static bool itemRulesMayApply(const QWidget *table)
+    {
+        if (!table)
+            return true;
+        QStringList sheets;
+        for (const QWidget *w = table; w; w = w->parentWidget())
+            if (!w->styleSheet().isEmpty())
+                sheets << w->styleSheet();
+        if (qApp && !qApp->styleSheet().isEmpty())
+            sheets << qApp->styleSheet();
+        for (const QString &sheet : std::as_const(sheets)) {
+            for (qsizetype at = sheet.indexOf(u"::item", 0, Qt::CaseInsensitive); at >= 0;
+                 at = sheet.indexOf(u"::item", at + 6, Qt::CaseInsensitive)) {
+                qsizetype start = at;
+                while (start > 0) {
+                    const QChar c = sheet.at(start - 1);
+                    if (!(c.isLetterOrNumber() || c == u'-' || c == u'_' || c == u'#' || c == u'.' || c == u'*'
+                          || c == u'[' || c == u']' || c == u'=' || c == u'"' || c == u'\'' || c == u':'))
+                        break;
+                    --start;
+                }
+                QString type = sheet.mid(start, at - start);
+                type.truncate(std::min({type.indexOf(u'#') < 0 ? type.size() : type.indexOf(u'#'),
+                                        type.indexOf(u'.') < 0 ? type.size() : type.indexOf(u'.'),
+                                        type.indexOf(u'[') < 0 ? type.size() : type.indexOf(u'['),
+                                        type.indexOf(u':') < 0 ? type.size() : type.indexOf(u':')}));
+                if (type.isEmpty() || type == u"*")
+                    return true;
+                for (const QMetaObject *m = table->metaObject(); m; m = m->superClass())
+                    if (type.compare(QString::fromLatin1(m->className()).replace(QStringLiteral("::"), QStringLiteral("--")),
+                                     Qt::CaseInsensitive) == 0)
+                        return true;
+            }
+        }
+        return false;
     }
 
     // One line (width 0), or wrapped into `width` with its lines aligned.
@@ -346,7 +432,7 @@ private:
             m_lines.clear();
             m_linesFont = font;
         }
-        const QString key = width ? QStringLiteral("%1\x1f%2\x1f").arg(width).arg(int(align)) + text : text;
+        const LineKey key{text, width, int(align)};
         auto it = m_lines.find(key);
         if (it == m_lines.end()) {
             QStaticText t(text);
@@ -365,8 +451,11 @@ private:
 
     GridModel *m_model;
     bool *m_focusRect;
-    mutable QHash<QString, QStaticText> m_lines;
+    mutable QHash<LineKey, QStaticText> m_lines;
     mutable QFont m_linesFont;
+    bool m_painting = false;
+    bool m_itemRules = true;
+    int m_textMargin = 0;
 };
 
 }  // namespace
@@ -429,7 +518,93 @@ private:
 // ---------------------------------------------------------------------------
 // Table
 
-GridTable::GridTable(GridView *owner) : QTableView(owner), m_owner(owner) {}
+GridTable::GridTable(GridView *owner) : QTableView(owner), m_owner(owner)
+{
+    // The view keeps the grid's room between cells; paintGridLines draws it.
+    setGridStyle(Qt::NoPen);
+}
+
+void GridTable::paintEvent(QPaintEvent *e)
+{
+    auto *delegate = dynamic_cast<GridDelegate *>(itemDelegate());
+    if (delegate)
+        delegate->beginPaint(this);
+    QTableView::paintEvent(e);
+    if (delegate)
+        delegate->endPaint();
+    if (showGrid())
+        paintGridLines(e->region());
+}
+
+// The view draws its grid a pixel at a time; the same lines filled as
+// rectangles cost a small part of that.
+void GridTable::paintGridLines(const QRegion &region)
+{
+    const QHeaderView *vh = verticalHeader();
+    const QHeaderView *hh = horizontalHeader();
+    if (hh->count() == 0 || vh->count() == 0 || !model())
+        return;
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const QColor color = QColor::fromRgba(QRgb(style()->styleHint(QStyle::SH_Table_GridLineColor, &option, this)));
+    const bool leftTop = style()->styleHint(QStyle::SH_Table_AlwaysDrawLeftTopGridLines, &option, this);
+    const bool rtl = isRightToLeft();
+    const int lastX = hh->length() - hh->offset() - (rtl ? 0 : 1);
+    const int lastY = vh->length() - vh->offset() - 1;
+    QPainter p(viewport());
+    for (QRect dirty : region) {
+        dirty.setBottom(std::min(dirty.bottom(), lastY));
+        if (rtl)
+            dirty.setLeft(std::max(dirty.left(), viewport()->width() - lastX));
+        else
+            dirty.setRight(std::min(dirty.right(), lastX));
+        if (!dirty.isValid())
+            continue;
+        int left = hh->visualIndexAt(dirty.left());
+        int right = hh->visualIndexAt(dirty.right());
+        if (rtl)
+            std::swap(left, right);
+        if (left == -1)
+            left = 0;
+        if (right == -1)
+            right = hh->count() - 1;
+        int bottom = vh->visualIndexAt(dirty.bottom());
+        if (bottom == -1)
+            bottom = vh->count() - 1;
+        const int top = vh->visualIndexAt(dirty.top());
+        if (top == -1 || top > bottom)
+            continue;
+        while (bottom > top && vh->isSectionHidden(vh->logicalIndex(bottom)))
+            --bottom;
+        for (int v = top; v <= bottom; ++v) {
+            const int row = vh->logicalIndex(v);
+            if (vh->isSectionHidden(row))
+                continue;
+            const int y = rowViewportPosition(row) + rowHeight(row) - 1;
+            p.fillRect(QRect(dirty.left(), y, dirty.width(), 1), color);
+        }
+        for (int h = left; h <= right; ++h) {
+            const int col = hh->logicalIndex(h);
+            if (hh->isSectionHidden(col))
+                continue;
+            const int x = columnViewportPosition(col) + (rtl ? 0 : columnWidth(col) - 1);
+            p.fillRect(QRect(x, dirty.top(), 1, dirty.height()), color);
+        }
+        if (leftTop && hh->isHidden()) {
+            const int row = vh->logicalIndex(top);
+            if (!vh->isSectionHidden(row) && rowViewportPosition(row) == dirty.top())
+                p.fillRect(QRect(dirty.left(), dirty.top(), dirty.width(), 1), color);
+        }
+        if (leftTop && vh->isHidden()) {
+            const int col = hh->logicalIndex(left);
+            if (!hh->isSectionHidden(col)) {
+                const int x = columnViewportPosition(col) + (rtl ? columnWidth(left) - 1 : 0);
+                if ((!rtl && x == dirty.left()) || (rtl && x == dirty.right()))
+                    p.fillRect(QRect(x, dirty.top(), 1, dirty.height()), color);
+            }
+        }
+    }
+}
 
 void GridTable::keyPressEvent(QKeyEvent *e)
 {

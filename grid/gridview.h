@@ -59,8 +59,11 @@ protected:
     void keyPressEvent(QKeyEvent *e) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     void mouseDoubleClickEvent(QMouseEvent *e) override;
+    void paintEvent(QPaintEvent *e) override;
 
 private:
+    void paintGridLines(const QRegion &region);
+
     GridView *m_owner;
 };
 

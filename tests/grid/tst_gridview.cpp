@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 
 using namespace varo;
 
@@ -665,6 +666,77 @@ private slots:
         g.setFocusedRow(1);
         QCOMPARE(g.focusedValue("arama").toString(), QStringLiteral("FREN"));
         QCOMPARE(g.dataRowHeight(), 405);
+    }
+
+    // Cells and grid lines as they reach the screen: plain cells leave the
+    // table's base, an item rule of a style sheet the table is under still
+    // colours them, and the lines between cells sit on the cells' last pixel.
+    void cellPainting_data()
+    {
+        QTest::addColumn<QString>("sheet");
+        QTest::addColumn<bool>("onParent");
+        QTest::addColumn<QColor>("cell");  // invalid: the table's base colour
+        QTest::addColumn<QColor>("line");  // invalid: the style's grid colour
+        QTest::newRow("no style sheet") << QString() << false << QColor() << QColor();
+        QTest::newRow("menu item rule") << QStringLiteral("QMenu::item { background: #ff0000; }") << true << QColor()
+                                        << QColor();
+        QTest::newRow("table item rule") << QStringLiteral("QTableView::item { background: #00ff00; }") << false
+                                         << QColor(0x00, 0xff, 0x00) << QColor();
+        QTest::newRow("item rule above") << QStringLiteral("QWidget#kap ::item { background: #0000ff; }") << true
+                                         << QColor(0x00, 0x00, 0xff) << QColor();
+        QTest::newRow("grid colour") << QStringLiteral("QTableView { gridline-color: #ff00ff; }") << false << QColor()
+                                     << QColor(0xff, 0x00, 0xff);
+    }
+
+    void cellPainting()
+    {
+        QFETCH(QString, sheet);
+        QFETCH(bool, onParent);
+        QFETCH(QColor, cell);
+        QFETCH(QColor, line);
+        QWidget kap;
+        kap.setObjectName("kap");
+        auto *lay = new QVBoxLayout(&kap);
+        auto *g = new GridView(&kap);
+        lay->addWidget(g);
+        (onParent ? static_cast<QWidget *>(&kap) : g->table())->setStyleSheet(sheet);
+        DataSet ds;
+        fillStock(ds, {{1, "A", 1.0, 1}, {2, "B", 2.0, 1}, {3, "C", 3.0, 1}});
+        DataSource src(&ds);
+        g->setColumns(stockColumns());
+        g->setDataSource(&src);
+        g->setColumnWidth("ADI", 150);
+        g->setColumnWidth("FIYAT", 100);
+        kap.resize(500, 300);
+        kap.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&kap));
+        g->setFocusedRow(0);
+        const QImage img = g->table()->viewport()->grab().toImage();
+        QTableView *t = g->table();
+        QStyleOptionViewItem option;
+        const QColor base = t->palette().color(QPalette::Base);
+        const QColor grid = QColor::fromRgba(QRgb(t->style()->styleHint(QStyle::SH_Table_GridLineColor, &option, t)));
+        const int adi = g->columnIndex("ADI");
+        const int fiyat = g->columnIndex("FIYAT");
+        const qreal dpr = img.devicePixelRatio();
+        auto at = [&](int x, int y) { return img.pixelColor(QPoint(qRound(x * dpr), qRound(y * dpr))).rgb(); };
+        // Row 1 is not selected; a point in the name cell right of its short text.
+        const int y1 = t->rowViewportPosition(1);
+        const int xIn = t->columnViewportPosition(adi) + t->columnWidth(adi) - 6;
+        QCOMPARE(at(xIn, y1 + 3), (cell.isValid() ? cell : base).rgb());
+        // The selected row is not the plain base.
+        QVERIFY(at(xIn, t->rowViewportPosition(0) + 3) != base.rgb());
+        // Under each row and right of each column, across the whole cell.
+        const QRgb want = (line.isValid() ? line : grid).rgb();
+        for (int r = 0; r < 3; ++r) {
+            const int bottom = t->rowViewportPosition(r) + t->rowHeight(r) - 1;
+            QCOMPARE(at(t->columnViewportPosition(adi) + 2, bottom), want);
+            QCOMPARE(at(t->columnViewportPosition(fiyat) + t->columnWidth(fiyat) - 2, bottom), want);
+            for (int c : {adi, fiyat})
+                QCOMPARE(at(t->columnViewportPosition(c) + t->columnWidth(c) - 1, t->rowViewportPosition(r) + 5), want);
+        }
+        // Below the last row the base shows, with no line.
+        QCOMPARE(at(xIn, t->rowViewportPosition(2) + t->rowHeight(2) + 3), base.rgb());
     }
 
     void autoWidthFillsTheGrid()
