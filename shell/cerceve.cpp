@@ -145,24 +145,14 @@ QPixmap TsTabBar::sekmeResmi(int i) const
     const QRect r = tabRect(i);
     const qreal dpr = devicePixelRatioF();
     const bool secili = i == currentIndex();
-    const QString anahtar = QStringLiteral("varo-sekme|%1x%2@%3|%4%5|%6|%7|%8|%9")
-                                .arg(r.width())
-                                .arg(r.height())
-                                .arg(dpr)
-                                .arg(secili ? 's' : '-')
-                                .arg(isTabEnabled(i) ? 'e' : '-')
-                                .arg(rozet(i) > 0 ? rozetAlani(i).width() : 0)  // the number itself is not drawn here
-                                .arg(tabIcon(i).cacheKey())
-                                .arg(font().key())
-                                .arg(yaziMetni(i))
-                            + QStringLiteral("|%1|%2|%3|%4|%5|%6x%7")
-                                  .arg(m_sekme.rgba())
-                                  .arg(m_secim.rgba())
-                                  .arg(m_yazi.rgba())
-                                  .arg(m_secimYazi.rgba())
-                                  .arg(m_kenar.rgba())
-                                  .arg(iconSize().width())
-                                  .arg(iconSize().height());
+    // The key is a hash of what the tab shows, not a text of it: spelling
+    // it out cost as much as copying the image.
+    const size_t ozet = qHashMulti(size_t(0x5e4e3e), r.width(), r.height(), dpr, secili, isTabEnabled(i),
+                                   rozet(i) > 0 ? rozetAlani(i).width() : 0,  // the number itself is not drawn here
+                                   tabIcon(i).cacheKey(), font(), yaziMetni(i), m_sekme.rgba(), m_secim.rgba(),
+                                   m_yazi.rgba(), m_secimYazi.rgba(), m_kenar.rgba(), iconSize().width(),
+                                   iconSize().height());
+    const QString anahtar = QStringLiteral("varo-sekme|") + QString::number(quint64(ozet), 36);
     QPixmap resim;
     if (QPixmapCache::find(anahtar, &resim))
         return resim;
