@@ -23,9 +23,16 @@ void uiThreadindeGoster(const QString &metin)
         QMetaObject::invokeMethod(qApp, goster, Qt::BlockingQueuedConnection);
 }
 
+// The start-up task runs on the pool and may outlive the window (a test's,
+// or one closed while the task still runs), so it takes what it needs of the
+// window when it is made, on the UI thread: a connection of its own to clone
+// from and a copy of the session.
 class AcilisBaglantisiSunucu : public AcilisBaglantisi {
 public:
-    AcilisBaglantisiSunucu(const TForm1 &f, std::unique_ptr<Connection> c) : m_f(f), m_c(std::move(c)), m_client(*m_c) {}
+    AcilisBaglantisiSunucu(std::shared_ptr<const TSonucBilgisi> oturum, std::unique_ptr<Connection> c)
+        : m_oturum(std::move(oturum)), m_c(std::move(c)), m_client(*m_c)
+    {
+    }
     ~AcilisBaglantisiSunucu() override { m_c->Close(); }
     QString KayanYaziGetir() override { return m_client.KayanYaziGetir(); }
     std::unique_ptr<QIODevice> BannerResimVer(qint64 &boyut) override
@@ -40,7 +47,7 @@ public:
     int KurlariAl(double &usd, double &eur) override { return m_client.KurlariAl(usd, eur); }
     std::vector<std::vector<QVariant>> BalonGetir() override
     {
-        DataSet *r = m_client.BalonGetir(m_f.oturumKopyasi());
+        DataSet *r = m_client.BalonGetir(std::make_unique<TSonucBilgisi>(*m_oturum));
         std::vector<std::vector<QVariant>> rows;
         for (int i = 0; i < r->recordCount(); ++i) {
             std::vector<QVariant> row;
@@ -52,24 +59,25 @@ public:
     }
 
 private:
-    const TForm1 &m_f;
+    std::shared_ptr<const TSonucBilgisi> m_oturum;
     std::unique_ptr<Connection> m_c;
     TServerMethods1Client m_client;
 };
 
 class AcilisSunucusuBag : public AcilisSunucusu {
 public:
-    explicit AcilisSunucusuBag(const TForm1 &f) : m_f(f) {}
+    explicit AcilisSunucusuBag(const TForm1 &f) : m_ornek(f.bagc.CloneConnection()), m_oturum(f.oturumKopyasi()) {}
     std::unique_ptr<AcilisBaglantisi> baglan() override
     {
-        auto c = m_f.bagc.CloneConnection();
+        auto c = m_ornek->CloneConnection();
         if (!BaglantiKur(*c, 1))
             return nullptr;
-        return std::make_unique<AcilisBaglantisiSunucu>(m_f, std::move(c));
+        return std::make_unique<AcilisBaglantisiSunucu>(m_oturum, std::move(c));
     }
 
 private:
-    const TForm1 &m_f;
+    std::unique_ptr<Connection> m_ornek;
+    std::shared_ptr<const TSonucBilgisi> m_oturum;
 };
 
 }  // namespace
