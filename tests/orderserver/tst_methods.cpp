@@ -459,7 +459,8 @@ private slots:
         };
         auto answer = [](QTcpSocket &s) {
             QByteArray got;
-            QTest::qWaitFor([&] {
+            // The callers judge what came; a timeout leaves it short.
+            (void)QTest::qWaitFor([&] {
                 got += s.readAll();
                 return got.contains("\r\n\r\n") || s.state() == QAbstractSocket::UnconnectedState;
             }, 5000);
