@@ -28,33 +28,35 @@ void kopyala(const DataSet *kaynak, DataSet &hedef)
 KatalogSunucusu katalogSunucusu(shell::AnaPencere &f)
 {
     KatalogSunucusu s;
-    s.stokAraVaro = [&f](const QString &kod, DataSet &hedef) {
-        auto c = f.acikKopya(0);
-        TServerMethods1Client client(*c);
-        kopyala(client.StokAraVaro(kod, f.oturumKopyasi()), hedef);
+    // These run on the pool: they hold the window's copier, never the window.
+    const std::shared_ptr<const shell::PencereKopyacisi> k = f.kopyacisi();
+    s.stokAraVaro = [k](const QString &kod, DataSet &hedef) {
+        auto c = k->al();
+        TServerMethods1Client client(*c.baglanti);
+        kopyala(client.StokAraVaro(kod, std::move(c.oturum)), hedef);
     };
-    s.varoYenilerVer = [&f](DataSet &hedef) {
-        auto c = f.acikKopya(0);
-        TServerMethods1Client client(*c);
-        kopyala(client.VaroYenilerVer(f.sbilgi.CARINO()), hedef);
+    s.varoYenilerVer = [k](DataSet &hedef) {
+        auto c = k->al();
+        TServerMethods1Client client(*c.baglanti);
+        kopyala(client.VaroYenilerVer(c.oturum->CARINO()), hedef);
     };
-    s.varoKampanyaliVer = [&f](DataSet &hedef) {
-        auto c = f.acikKopya(0);
-        TServerMethods1Client client(*c);
-        kopyala(client.VaroKampanyaliVer(f.sbilgi.CARINO(), f.sbilgi.MusteriTipi()), hedef);
+    s.varoKampanyaliVer = [k](DataSet &hedef) {
+        auto c = k->al();
+        TServerMethods1Client client(*c.baglanti);
+        kopyala(client.VaroKampanyaliVer(c.oturum->CARINO(), c.oturum->MusteriTipi()), hedef);
     };
-    s.acilisEkranlarVer = [&f] {
-        auto c = f.acikKopya(0);
-        TServerMethods1Client client(*c);
+    s.acilisEkranlarVer = [k] {
+        auto c = k->al();
+        TServerMethods1Client client(*c.baglanti);
         QList<Duyuru> liste;
         if (TAcilisEkranlar *l = client.AcilisEkranlarVer())
             for (int i = 0; i < l->Count(); ++i)
                 liste.append({(*l)[i]->SiraNo(), (*l)[i]->Resim(), (*l)[i]->Baslik(), (*l)[i]->Arama()});
         return liste;
     };
-    s.varodeAra = [&f](const QString &t, DataSet &hedef) {
-        auto c = f.acikKopya(0);
-        TServerMethods1Client client(*c);
+    s.varodeAra = [k](const QString &t, DataSet &hedef) {
+        auto c = k->al();
+        TServerMethods1Client client(*c.baglanti);
         kopyala(client.VarodeAra(t), hedef);
     };
     s.sepetVer = [&f](DataSet &hedef) {

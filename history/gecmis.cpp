@@ -36,6 +36,16 @@ void Gecmis::cariDegisti()
         bakiyeler->sTabbakiyelerShow();
 }
 
+namespace {
+
+// Workers hold the window's copier, never the window.
+AcikBaglantiKopyasi acikKopya(const shell::AnaPencere &p)
+{
+    return [k = p.kopyacisi()] { return k->al().baglanti; };
+}
+
+}  // namespace
+
 void kur(shell::AnaPencere &p)
 {
     GecmisYeri yer;
@@ -45,7 +55,7 @@ void kur(shell::AnaPencere &p)
     yer.sTabbakiyeler = p.sTabbakiyeler;
     yer.gifoncekiler = p.gifoncekiler;
     yer.gifekstre = p.gifekstre;
-    auto *g = new Gecmis(yer, sunucuCagrilari(p.bagc), p.bagc, p.sbilgi, p.pencere());
+    auto *g = new Gecmis(yer, sunucuCagrilari(acikKopya(p)), p.bagc, p.sbilgi, p.pencere());
     p.cariDegistigindeCalistir([g] { g->cariDegisti(); });
 }
 
@@ -55,7 +65,7 @@ void siparisBakiyeleriniAc(shell::AnaPencere &p, const TSonucBilgisi &oturum, Ba
     // hands a copy of that with every change.
     TSonucBilgisi kopya;
     kopya.Kopyala(oturum);
-    const GecmisSunucusu sunucu = sunucuCagrilari(p.bagc);
+    const GecmisSunucusu sunucu = sunucuCagrilari(acikKopya(p));
     if (acan == BakiyeAcan::CariSecimi)
         CariBakiyeleriAc(p.pencere(), p.bagc, kopya, sunucu);
     else
@@ -64,7 +74,7 @@ void siparisBakiyeleriniAc(shell::AnaPencere &p, const TSonucBilgisi &oturum, Ba
 
 void tumSiparisleriAc(shell::AnaPencere &p, int stokno)
 {
-    TumSiparisleriAc(p.pencere(), p.bagc, p.sbilgi, stokno, sunucuCagrilari(p.bagc));
+    TumSiparisleriAc(p.pencere(), p.bagc, p.sbilgi, stokno, sunucuCagrilari(acikKopya(p)));
 }
 
 }  // namespace varo::gecmis

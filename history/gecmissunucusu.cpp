@@ -8,16 +8,6 @@ namespace varo::gecmis {
 
 namespace {
 
-// A copy of the main connection for one background call; the task's
-// completion reports the failure, so the open stays silent.
-std::unique_ptr<Connection> acikKopya(const Connection &ana)
-{
-    auto c = ana.CloneConnection();
-    if (!BaglantiKur(*c, 0))
-        throw ConnectionError(kBaglantiKurulamiyor.toStdString());
-    return c;
-}
-
 // Opens, calls and closes; the table belongs to the client and is copied
 // before it goes.
 template <class F>
@@ -62,17 +52,16 @@ std::unique_ptr<TSonucBilgisi> kopyasi(const TSonucBilgisi &k)
 
 }  // namespace
 
-GecmisSunucusu sunucuCagrilari(const Connection &ana)
+GecmisSunucusu sunucuCagrilari(AcikBaglantiKopyasi kopya)
 {
     GecmisSunucusu s;
-    const Connection *a = &ana;
-    s.oncekiSiparisler2 = [a](int carino, DataSet &hedef) {
-        auto c = acikKopya(*a);
+    s.oncekiSiparisler2 = [kopya](int carino, DataSet &hedef) {
+        auto c = kopya();
         TServerMethods1Client client(*c);
         kopyala(client.OncekiSiparisler2(carino), hedef);
     };
-    s.cariEkstreVer = [a](int carino, DataSet &hedef) {
-        auto c = acikKopya(*a);
+    s.cariEkstreVer = [kopya](int carino, DataSet &hedef) {
+        auto c = kopya();
         TServerMethods1Client client(*c);
         kopyala(client.CariEkstreVer(carino), hedef);
     };

@@ -10,6 +10,7 @@
 
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace varo {
@@ -56,8 +57,12 @@ struct GecmisSunucusu {
     std::function<void(Connection &, int carino, int stokno, DataSet &hedef)> tumSiparislerVer;
 };
 
+// An open copy of the main connection, for a call on a worker thread; throws
+// ConnectionError when it cannot be opened.
+using AcikBaglantiKopyasi = std::function<std::unique_ptr<Connection>()>;
+
 // The calls made through the order server's method client; the worker calls
-// clone `ana` for each call.
-GecmisSunucusu sunucuCagrilari(const Connection &ana);
+// take a copy from `kopya` for each call.
+GecmisSunucusu sunucuCagrilari(AcikBaglantiKopyasi kopya);
 
 }  // namespace varo::gecmis

@@ -1,5 +1,6 @@
 #include "shell/anapencere.h"
 
+#include "shell/arkaplan.h"
 #include "shell/mesajkutusu.h"
 
 #include <QLabel>
@@ -7,21 +8,27 @@
 
 namespace varo::shell {
 
-AnaPencere::~AnaPencere() = default;
+AnaPencere::~AnaPencere() { m_kopyacisi->m_pencere = nullptr; }
+
+PencereKopyacisi::Kopya PencereKopyacisi::al(int rapor) const
+{
+    Kopya k;
+    ArayuzdeCalistir([&] {
+        if (!m_pencere)
+            throw ConnectionError(kBaglantiKurulamiyor.toStdString());
+        k.baglanti = m_pencere->bagc.CloneConnection();
+        k.oturum = m_pencere->oturumKopyasi();
+    });
+    if (!BaglantiKur(*k.baglanti, rapor))
+        throw ConnectionError(kBaglantiKurulamiyor.toStdString());
+    return k;
+}
 
 std::unique_ptr<TSonucBilgisi> AnaPencere::oturumKopyasi() const
 {
     auto k = std::make_unique<TSonucBilgisi>();
     k->Kopyala(sbilgi);
     return k;
-}
-
-std::unique_ptr<Connection> AnaPencere::acikKopya(int rapor) const
-{
-    auto c = bagc.CloneConnection();
-    if (!BaglantiKur(*c, rapor))
-        throw ConnectionError(kBaglantiKurulamiyor.toStdString());
-    return c;
 }
 
 void AnaPencere::cariDegistigindeCalistir(std::function<void()> is) { m_cariDegisti.push_back(std::move(is)); }

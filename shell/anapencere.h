@@ -26,6 +26,26 @@ namespace varo::shell {
 
 class AnaPencere;
 
+// What a background body needs of the window, for bodies to hold instead of
+// the window. The copies are taken on the UI thread, where the window changes
+// (a customer change rewrites the session), so a body never reads it half
+// written; once the window is gone they are refused.
+class PencereKopyacisi {
+public:
+    struct Kopya {
+        std::unique_ptr<Connection> baglanti;  // open
+        std::unique_ptr<TSonucBilgisi> oturum;
+    };
+    explicit PencereKopyacisi(const AnaPencere *pencere) : m_pencere(pencere) {}
+    // From any thread: the connection is opened on the calling one. Throws
+    // ConnectionError when it cannot be opened or the window is gone.
+    Kopya al(int rapor = 0) const;
+
+private:
+    friend class AnaPencere;
+    const AnaPencere *m_pencere;  // read and cleared on the UI thread only
+};
+
 // What the window asks of the features. Each is set by a feature's wiring
 // function; an unset one is reported at start-up.
 struct PencereKancalari {
@@ -63,10 +83,8 @@ public:
 
     // A copy of the session for one call.
     std::unique_ptr<TSonucBilgisi> oturumKopyasi() const;
-    // A copy of the main connection opened for one background call (report
-    // flag as BaglantiKur takes it); throws ConnectionError when it cannot be
-    // opened so that the task's completion reports it.
-    std::unique_ptr<Connection> acikKopya(int rapor = 0) const;
+    // For background bodies; see PencereKopyacisi.
+    std::shared_ptr<const PencereKopyacisi> kopyacisi() const { return m_kopyacisi; }
 
     PencereKancalari kancalar;
 
@@ -101,6 +119,7 @@ protected:
 
 private:
     std::vector<std::function<void()>> m_cariDegisti;
+    std::shared_ptr<PencereKopyacisi> m_kopyacisi = std::make_shared<PencereKopyacisi>(this);
 };
 
 // What a part that is not built yet answers, kind Bilgi.

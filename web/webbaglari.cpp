@@ -16,10 +16,10 @@ namespace varo::web {
 
 namespace {
 
-// Copies of the window's connection; the window outlives every form and task.
+// Copies of the window's connection, also for the forms' background tasks.
 AcikBaglanti acikBaglanti(const shell::AnaPencere &p)
 {
-    return [&p](int rapor) { return p.acikKopya(rapor); };
+    return [k = p.kopyacisi()](int rapor) { return k->al(rapor).baglanti; };
 }
 
 } // namespace

@@ -85,7 +85,12 @@ private slots:
             return m.tur == shell::mtConfirmation ? int(shell::mrYes) : int(shell::mrOk);
         });
         shell::setGenelHataGosterici([](const QString &m) { QFAIL(qPrintable(m)); });
-        m_s = sunucuCagrilari(m_bagc);
+        m_s = sunucuCagrilari([this] {
+            auto c = m_bagc.CloneConnection();
+            if (!BaglantiKur(*c, 0))
+                throw ConnectionError(kBaglantiKurulamiyor.toStdString());
+            return c;
+        });
     }
 
     void init()

@@ -1,3 +1,4 @@
+#include "shell/anapencere.h"
 #include "shell/arkaplan.h"
 #include "shell/ayarlar.h"
 #include "shell/cerceve.h"
@@ -18,6 +19,7 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTcpServer>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -65,6 +67,7 @@ private slots:
     void arkaplanHatasi();
     void arayuzdeCalistirHatasi();
     void arkaplanBitsin();
+    void pencereKopyacisi();
 
     void urlKodla();
     void chromeYolu();
@@ -537,6 +540,67 @@ void TstShell::arkaplanBitsin()
     birak = true;
     // After the drain, completions are delivered again.
     QTRY_VERIFY(tamamlandi);
+}
+
+namespace {
+
+struct SahtePencere : AnaPencere {
+    QWidget w;
+    QWidget *pencere() override { return &w; }
+};
+
+}  // namespace
+
+// Background bodies copy the window's connection and session through the
+// copier: whole copies while the UI thread goes on changing the session, and a
+// clear failure rather than a read of freed memory once the window is gone.
+void TstShell::pencereKopyacisi()
+{
+    QTcpServer dinleyen;
+    QVERIFY(dinleyen.listen(QHostAddress::LocalHost));
+    auto pencere = std::make_unique<SahtePencere>();
+    pencere->bagc.HostName = QStringLiteral("127.0.0.1");
+    pencere->bagc.Port = QString::number(dinleyen.serverPort());
+    const auto cariSec = [&](int n) {
+        pencere->sbilgi.setCARINO(n);
+        pencere->sbilgi.setCariAdi(QStringLiteral("CARİ %1").arg(n));
+    };
+    cariSec(1);
+    const std::shared_ptr<const PencereKopyacisi> k = pencere->kopyacisi();
+
+    std::atomic<int> alinan = 0, bozuk = 0, bagli = 0;
+    std::atomic<bool> bitti = false;
+    Async([&] {
+        for (int i = 0; i < 50; ++i) {
+            const auto c = k->al();
+            ++alinan;
+            bagli += c.baglanti->Connected();
+            if (c.oturum->CariAdi() != QStringLiteral("CARİ %1").arg(c.oturum->CARINO()))
+                ++bozuk;
+        }
+        bitti = true;
+    }).Await([] {});
+    for (int n = 2; !bitti; ++n) {
+        cariSec(n);
+        QCoreApplication::processEvents();
+    }
+    QCOMPARE(alinan.load(), 50);
+    QCOMPARE(bagli.load(), 50);
+    QCOMPARE(bozuk.load(), 0);
+
+    pencere.reset();
+    std::atomic<bool> reddedildi = false;
+    bitti = false;
+    Async([&] {
+        try {
+            k->al();
+        } catch (const ConnectionError &) {
+            reddedildi = true;
+        }
+        bitti = true;
+    }).Await([] {});
+    QTRY_VERIFY(bitti);
+    QVERIFY(reddedildi);
 }
 
 void TstShell::urlKodla()
