@@ -36,24 +36,12 @@ void SepetDeposu::SepetiYenileArkaplanda(std::function<void(bool)> bitti)
             bitti(tamam);
         return;
     }
-    struct Durum {
-        DataSet yeni;
-        bool hata = false;
-    };
-    auto durum = std::make_shared<Durum>();
     const quint64 nesil = ++m_nesil;
-    std::function<void(DataSet &)> govde = sepetVerHazirla();
-    shell::Async([durum, govde = std::move(govde)] {
-        try {
-            if (govde)
-                govde(durum->yeni);
-        } catch (...) {
-            // As the reload at once: the table keeps what it held.
-            durum->hata = true;
-        }
-    }).Await(
-        [this, durum, nesil, bitti = std::move(bitti)] {
-            const bool tamam = nesil == m_nesil && !durum->hata && uygula(durum->yeni);
+    shell::Yukle<DataSet>(
+        sepetVerHazirla(),
+        [this, nesil, bitti = std::move(bitti)](DataSet &yeni, std::exception_ptr hata) {
+            // As the reload at once: on failure the table keeps what it held.
+            const bool tamam = nesil == m_nesil && !hata && uygula(yeni);
             if (bitti)
                 bitti(tamam);
         },

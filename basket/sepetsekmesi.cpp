@@ -572,28 +572,23 @@ void SepetSekmesi::TeslimKargoYukleArkaplanda()
         TeslimKargoYukle();
         return;
     }
-    struct Durum {
+    struct Listeler {
         DataSet teslim, kargoTurleri;
         bool geldi = false;
-        std::exception_ptr hata;
     };
-    auto durum = std::make_shared<Durum>();
     const quint64 nesil = ++m_teslimNesil;
     auto govde = m_sunucu.teslimKargoHazirla();
-    shell::Async([durum, govde = std::move(govde)] {
-        try {
-            durum->geldi = govde && govde(durum->teslim, durum->kargoTurleri);
-        } catch (...) {
-            durum->hata = std::current_exception();
-        }
-    }).Await(
-        [this, durum, nesil] {
+    if (!govde)
+        return;
+    shell::Yukle<Listeler>(
+        [govde = std::move(govde)](Listeler &l) { l.geldi = govde(l.teslim, l.kargoTurleri); },
+        [this, nesil](Listeler &l, std::exception_ptr hata) {
             if (nesil != m_teslimNesil)
                 return;
-            if (durum->hata)
-                shell::Bildir(cagriHatasiMetni(durum->hata), shell::mtError);
-            else if (durum->geldi)
-                teslimKargoDoldur(durum->teslim, durum->kargoTurleri);
+            if (hata)
+                shell::Bildir(cagriHatasiMetni(hata), shell::mtError);
+            else if (l.geldi)
+                teslimKargoDoldur(l.teslim, l.kargoTurleri);
         },
         this);
 }

@@ -99,42 +99,34 @@ void FiyatListesi::VaroOrjinalAra()
     cxGrid7DBTableView1->setDataSource(nullptr);
     cxGrid7DBTableView1->beginUpdate();
     varoedit->setEnabled(false);
-    struct Durum {
-        QString s;
-        DataSet sonuc;
-        bool hata = false;
-    };
-    auto d = std::make_shared<Durum>();
-    d->s = varoedit->text();
-    auto ara = varodeAra;
-    shell::Async([d, ara] {
-        try {
+    shell::Yukle<DataSet>(
+        [ara = varodeAra, s = varoedit->text()](DataSet &sonuc) {
             if (!ara)
                 throw std::runtime_error("no lookup");
-            ara(d->s, d->sonuc);
-        } catch (...) {
-            d->hata = true;
-        }
-    }).Await([this, d] {
-        if (!d->hata) {  // on failure the list keeps what it held
-            VAROLISTE->disableControls();
-            VAROLISTE->copyFrom(d->sonuc);
-            shell::ParaFormatiUygula(VAROLISTE);
-            VAROLISTE->first();
-            VAROLISTE->enableControls();
-        }
-        cxGrid7DBTableView1->setDataSource(DataSource_VAROLISTE);
-        cxGrid7DBTableView1->endUpdate();
-        cxGrid7DBTableView1->setEnabled(true);
-        if (m_gif)
-            m_gif->hide();
-        varoedit->setEnabled(true);
-        varoedit->setFocus();
-        varoedit->selectAll();
-        if (d->hata)
-            shell::Bildir(QStringLiteral("Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!"), shell::mtError);
-        emit aramaBitti(d->hata);
-    }, this);
+            ara(s, sonuc);
+        },
+        [this](DataSet &sonuc, std::exception_ptr hata) {
+            const bool hatali = bool(hata);
+            if (!hatali) {  // on failure the list keeps what it held
+                VAROLISTE->disableControls();
+                VAROLISTE->copyFrom(sonuc);
+                shell::ParaFormatiUygula(VAROLISTE);
+                VAROLISTE->first();
+                VAROLISTE->enableControls();
+            }
+            cxGrid7DBTableView1->setDataSource(DataSource_VAROLISTE);
+            cxGrid7DBTableView1->endUpdate();
+            cxGrid7DBTableView1->setEnabled(true);
+            if (m_gif)
+                m_gif->hide();
+            varoedit->setEnabled(true);
+            varoedit->setFocus();
+            varoedit->selectAll();
+            if (hatali)
+                shell::Bildir(QStringLiteral("Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!"), shell::mtError);
+            emit aramaBitti(hatali);
+        },
+        this);
 }
 
 void FiyatListesi::sSpeedButton3Click()

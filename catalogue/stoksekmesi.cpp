@@ -191,60 +191,52 @@ void StokSekmesi::aramaBaslat()
     cxGrid1DBTableView1->beginUpdate();
     cxGrid1DBTableView1->clearFilters();
 
-    struct Durum {
-        QString kod;
-        DataSet sonuc;
-        bool hata = false;
-        int cari = 0;
-    };
-    auto d = std::make_shared<Durum>();
-    d->kod = araedit->text();  // untrimmed: the server gets what was typed
-    d->cari = m_cariSayaci;
-    auto ara = m_islem.stokAraVaro;
-    shell::Async([d, ara] {
-        try {
+    // The code untrimmed: the server gets what was typed.
+    const int cari = m_cariSayaci;
+    shell::Yukle<DataSet>(
+        [ara = m_islem.stokAraVaro, kod = araedit->text()](DataSet &sonuc) {
             if (!ara)
                 throw std::runtime_error("no search");
-            ara(d->kod, d->sonuc);
-        } catch (...) {
-            d->hata = true;
-        }
-    }).Await([this, d] {
-        araedit->setEnabled(true);
-        // Rows priced for a customer no longer acted for are not shown.
-        if (!d->hata && d->cari == m_cariSayaci) {
-            stok->disableControls();
-            stok->copyFrom(d->sonuc);
-            shell::ParaFormatiUygula(stok);
-            stok->enableControls();
-            if (m_yer.sstoklistesi)
-                m_yer.sstoklistesi->setBagTag(stok->recordCount());
-            // The server stops at its limit: a full list may hide the item sought.
-            const bool kesildi = stok->recordCount() >= aramaSiniri;
-            if (kesildi)
-                aramaSiniriYazisi->setText(siniriAsanAramaYazisi(stok->recordCount()));
-            aramaSiniriYazisi->setVisible(kesildi);
-            // A failed search or "Temizle" left the one-line caption behind.
-            sekmeBasligi(kBaslik);
-        }
-        cxGrid1DBTableView1->setDataSource(DataSource1);
-        cxGrid1DBTableView1->endUpdate();
-        araedit->selectAll();
-        araedit->setFocus();
-        m_mesgulZamani.stop();
-        if (m_yer.gifstokara)
-            m_yer.gifstokara->hide();
-        m_suruyor = false;
-        if (d->hata) {
-            shell::Bildir(kBaglantiHatasi, shell::mtError);
-            if (stok->isActive())
-                stok->emptyDataSet();
-            sekmeBasligi(kBosBaslik);
-            aramaSiniriYazisi->hide();
-        }
-        StokKolonGenislikleri();
-        emit aramaBitti(d->hata);
-    }, this);
+            ara(kod, sonuc);
+        },
+        [this, cari](DataSet &sonuc, std::exception_ptr hata) {
+            const bool hatali = bool(hata);
+            araedit->setEnabled(true);
+            // Rows priced for a customer no longer acted for are not shown.
+            if (!hatali && cari == m_cariSayaci) {
+                stok->disableControls();
+                stok->copyFrom(sonuc);
+                shell::ParaFormatiUygula(stok);
+                stok->enableControls();
+                if (m_yer.sstoklistesi)
+                    m_yer.sstoklistesi->setBagTag(stok->recordCount());
+                // The server stops at its limit: a full list may hide the item sought.
+                const bool kesildi = stok->recordCount() >= aramaSiniri;
+                if (kesildi)
+                    aramaSiniriYazisi->setText(siniriAsanAramaYazisi(stok->recordCount()));
+                aramaSiniriYazisi->setVisible(kesildi);
+                // A failed search or "Temizle" left the one-line caption behind.
+                sekmeBasligi(kBaslik);
+            }
+            cxGrid1DBTableView1->setDataSource(DataSource1);
+            cxGrid1DBTableView1->endUpdate();
+            araedit->selectAll();
+            araedit->setFocus();
+            m_mesgulZamani.stop();
+            if (m_yer.gifstokara)
+                m_yer.gifstokara->hide();
+            m_suruyor = false;
+            if (hatali) {
+                shell::Bildir(kBaglantiHatasi, shell::mtError);
+                if (stok->isActive())
+                    stok->emptyDataSet();
+                sekmeBasligi(kBosBaslik);
+                aramaSiniriYazisi->hide();
+            }
+            StokKolonGenislikleri();
+            emit aramaBitti(hatali);
+        },
+        this);
 }
 
 void StokSekmesi::SpeedButton2Click()

@@ -44,22 +44,11 @@ void vitrinYukle(QObject *sahip, bool &suruyor, shell::TMesgulAnimasyonu *gif, G
     if (gif)
         gif->show();
     izgara->setEnabled(false);
-    struct Durum {
-        Sonuc sonuc;
-        bool hata = false;
-    };
-    auto d = std::make_shared<Durum>();
-    shell::Async([d, govde] {
-        try {
-            if (!govde)
-                throw std::runtime_error("no loader");
-            govde(d->sonuc);
-        } catch (...) {
-            d->hata = true;
-        }
-    }).Await([d, &suruyor, gif, izgara, yaz, birak, duzenle, bitti] {
-        if (!d->hata)
-            yaz(d->sonuc);
+    shell::Yukle<Sonuc>(std::move(govde), [&suruyor, gif, izgara, yaz, birak, duzenle,
+                                           bitti](Sonuc &sonuc, std::exception_ptr hata) {
+        const bool hatali = bool(hata);
+        if (!hatali)
+            yaz(sonuc);
         if (birak)
             birak();
         izgara->endUpdate();
@@ -69,9 +58,9 @@ void vitrinYukle(QObject *sahip, bool &suruyor, shell::TMesgulAnimasyonu *gif, G
         suruyor = false;
         if (duzenle)
             duzenle();
-        if (d->hata)
+        if (hatali)
             shell::Bildir(kBaglantiHatasi, shell::mtError);
-        bitti(d->hata);
+        bitti(hatali);
     }, sahip);
 }
 

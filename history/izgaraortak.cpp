@@ -66,25 +66,19 @@ void GridYuklemesi::baslat(Getir getir, int carino, Uygula uygula, Yerlestir yer
     m_g->setEnabled(false);
     m_g->setDataSource(nullptr);
     m_g->beginUpdate();
-    struct Durum {
-        DataSet sonuc;
-        bool hata = false;
-    };
-    auto d = std::make_shared<Durum>();
-    shell::Async([d, getir = std::move(getir), carino] {
-        try {
+    shell::Yukle<DataSet>(
+        [getir = std::move(getir), carino](DataSet &sonuc) {
             if (!getir)
                 throw std::runtime_error("no loader");
-            getir(carino, d->sonuc);
-        } catch (...) {
-            d->hata = true;
-        }
-    }).Await(
-        [this, d, uygula = std::move(uygula), yerlestir = std::move(yerlestir), bitti = std::move(bitti)] {
+            getir(carino, sonuc);
+        },
+        [this, uygula = std::move(uygula), yerlestir = std::move(yerlestir),
+         bitti = std::move(bitti)](DataSet &sonuc, std::exception_ptr hata) {
+            const bool hatali = bool(hata);
             std::exception_ptr kalan;
-            if (!d->hata && uygula) {
+            if (!hatali && uygula) {
                 try {
-                    uygula(d->sonuc);
+                    uygula(sonuc);
                 } catch (...) {
                     // The busy state still ends; the error is shown after that.
                     kalan = std::current_exception();
@@ -94,19 +88,19 @@ void GridYuklemesi::baslat(Getir getir, int carino, Uygula uygula, Yerlestir yer
             m_g->endUpdate();
             m_g->setEnabled(true);
             // Dates and amounts readable in full.
-            if (!d->hata)
+            if (!hatali)
                 m_g->bestFitColumns();
             if (yerlestir)
-                yerlestir(d->hata);
+                yerlestir(hatali);
             if (mesgul)
                 mesgul->hide();
             m_suruyor = false;
-            if (d->hata)
+            if (hatali)
                 shell::Bildir(kBaglantiKurulamiyor, shell::mtError);
             if (kalan)
                 shell::GenelHataGoster(kalan);
             if (bitti)
-                bitti(d->hata);
+                bitti(hatali);
             if (std::exchange(m_yeniden_istendi, false) && m_yeniden)
                 m_yeniden();
         },

@@ -13,6 +13,8 @@
 #include <QString>
 #include <exception>
 #include <functional>
+#include <memory>
+#include <stdexcept>
 
 class QThreadPool;
 
@@ -33,6 +35,30 @@ private:
 };
 
 inline Gorev Async(std::function<void()> govde) { return Gorev(std::move(govde)); }
+
+// The common load: `govde` fills a value on the pool, and `bitti` gets it on
+// the thread of `baglam` with what the body threw (null when nothing; a
+// missing body counts as a failure). `bitti` owns the failure: nothing goes
+// to the general error box.
+template <class T>
+void Yukle(std::function<void(T &)> govde, std::function<void(T &, std::exception_ptr hata)> bitti,
+           QObject *baglam)
+{
+    struct Durum {
+        T deger;
+        std::exception_ptr hata;
+    };
+    auto d = std::make_shared<Durum>();
+    Async([d, govde = std::move(govde)] {
+        try {
+            if (!govde)
+                throw std::runtime_error("no loader");
+            govde(d->deger);
+        } catch (...) {
+            d->hata = std::current_exception();
+        }
+    }).Await([d, bitti = std::move(bitti)] { bitti(d->deger, d->hata); }, baglam);
+}
 
 // Called on the UI thread before the window the bodies work on goes away:
 // waits up to `enCokMs` for every running body to end, running meanwhile what
