@@ -677,6 +677,7 @@ GridView::GridView(QWidget *parent)
     connect(m_header, &QHeaderView::sectionResized, m_footer, qOverload<>(&QWidget::update));
     connect(m_header, &QHeaderView::sectionMoved, m_footer, qOverload<>(&QWidget::update));
     connect(m_table->horizontalScrollBar(), &QScrollBar::valueChanged, m_footer, qOverload<>(&QWidget::update));
+    connect(m_model, &GridModel::rowsReloaded, this, &GridView::onRowsReloaded);
     connect(m_model, &GridModel::rowsRebuilt, this, &GridView::onRowsRebuilt);
     connect(m_model, &QAbstractItemModel::layoutChanged, this, [this] {
         if (m_model->sortColumn() < 0)
@@ -1052,7 +1053,9 @@ void GridView::setFocusedRow(int viewRow)
 void GridView::onCurrentChanged(const QModelIndex &current, const QModelIndex &)
 {
     const int r = current.isValid() ? m_model->dataRow(current.row()) : -1;
-    if (r >= 0 && !m_syncingCursor) {
+    // Rows going away under the current one during a reload move it; the
+    // data set's cursor stays where the reload put it.
+    if (r >= 0 && !m_syncingCursor && !m_model->isReloading()) {
         if (DataSet *ds = m_model->dataSet(); ds && ds->recNo() != r && !ds->controlsDisabled()) {
             m_syncingCursor = true;
             ds->moveTo(r);
@@ -1074,6 +1077,19 @@ void GridView::onCursorMoved(int row)
         return;
     m_syncingCursor = true;
     setFocusedRow(vr);
+    m_syncingCursor = false;
+}
+
+void GridView::onRowsReloaded()
+{
+    if (isUpdating() || m_model->rowCount() == 0)
+        return;
+    // As after a reset: the data set's current record (the first after a
+    // load) is the focused one, in the column that had the focus.
+    const DataSet *ds = m_model->dataSet();
+    const int vr = ds ? m_model->viewRow(ds->recNo()) : -1;
+    m_syncingCursor = true;
+    setFocusedRow(vr >= 0 ? vr : 0);
     m_syncingCursor = false;
 }
 

@@ -213,6 +213,7 @@ private:
     void syncColumnsToTable();
     void onCurrentChanged(const QModelIndex &current, const QModelIndex &previous);
     void onCursorMoved(int row);
+    void onRowsReloaded();
     void onRowsRebuilt();
     void connectCursor();
     void showHeaderMenu(const QPoint &pos);

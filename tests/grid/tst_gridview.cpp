@@ -65,6 +65,10 @@ private slots:
         m.setDataSource(&src);
         m.sort(1, Qt::DescendingOrder);
         m.setFilter(2, {FilterOp::Greater, "1"});
+        // Reloads in place, sorted and filtered: more rows, fewer, the same.
+        fillStock(ds, {{1, "B", 1.0, 1}, {2, "A", 2.0, 0}, {3, "C", 3.0, 2}, {4, "D", 4.0, 1}, {5, "E", 0.5, 1}});
+        fillStock(ds, {{6, "F", 6.0, 1}});
+        fillStock(ds, {{7, "G", 7.0, 1}});
         m.clearFilters();
         m.sort(-1);
         ds.emptyDataSet();
@@ -204,6 +208,74 @@ private slots:
         QCOMPARE(g.rowCount(), 0);
         QCOMPARE(g.focusedDataRow(), -1);
         QVERIFY(!g.focusedValue("ADI").isValid());
+    }
+
+    // A reload of the attached data set replaces the rows in place: no
+    // reset (the header keeps its sections and is not laid out again), the
+    // new values shown sorted as before, the footer recomputed, and the
+    // focus on the data set's current record (the first line after a load)
+    // even when the focused row went away.
+    void reloadInPlace_data()
+    {
+        QTest::addColumn<int>("before");
+        QTest::addColumn<int>("after");
+        QTest::addColumn<int>("focusedBefore");  // view row, -1 for none
+        QTest::addColumn<bool>("descending");
+        QTest::newRow("same count") << 5 << 5 << 3 << false;
+        QTest::newRow("more rows") << 3 << 8 << 2 << false;
+        QTest::newRow("fewer rows, the focused one goes") << 6 << 2 << 5 << false;
+        QTest::newRow("fewer rows, sorted") << 6 << 3 << 4 << true;
+        QTest::newRow("emptied") << 4 << 0 << 1 << false;
+        QTest::newRow("from empty") << 0 << 4 << -1 << false;
+    }
+    void reloadInPlace()
+    {
+        QFETCH(int, before);
+        QFETCH(int, after);
+        QFETCH(int, focusedBefore);
+        QFETCH(bool, descending);
+        const auto rows = [](int n, int first) {
+            QList<std::tuple<int, QString, double, int>> out;
+            for (int i = 0; i < n; ++i)
+                out.append({first + i, QStringLiteral("N%1").arg(i), 1000.0 * (i + 1) + 0.25, 1});
+            return out;
+        };
+        DataSet ds;
+        fillStock(ds, rows(before, 1));
+        DataSource src(&ds);
+        GridView g;
+        g.setColumns(stockColumns());
+        g.setSummaries({{"FIYAT", SummaryKind::Sum, {}, {}}});
+        g.setDataSource(&src);
+        if (descending)
+            g.sortBy("ADI", Qt::DescendingOrder);
+        g.setColumnWidth("ADI", 177);
+        g.setFocusedRow(focusedBefore);
+        QSignalSpy resets(g.model(), &QAbstractItemModel::modelReset);
+
+        DataSet yeni;
+        fillStock(yeni, rows(after, 100));
+        ds.copyFrom(yeni);  // as the basket's reload fills its table
+
+        QCOMPARE(resets.size(), 0);
+        QList<int> expected;
+        for (int i = 0; i < after; ++i)
+            expected << 100 + i;
+        if (descending)
+            std::reverse(expected.begin(), expected.end());
+        QCOMPARE(viewOrder(g), expected);
+        if (after > 0)
+            QCOMPARE(g.displayText(descending ? after - 1 : 0, "FIYAT"), QStringLiteral("1.000,25"));
+        QCOMPARE(g.footerText("FIYAT"), after == 0 ? QStringLiteral("0,00")
+                                                   : QLocale(QLocale::Turkish).toString(500.0 * after * (after + 1) + 0.25 * after, 'f', 2));
+        QCOMPARE(ds.recNo(), 0);
+        QCOMPARE(g.focusedDataRow(), after > 0 ? 0 : -1);
+        QCOMPARE(g.focusedValue("STOK_STOKNO"), after > 0 ? QVariant(qint64(100)) : QVariant());
+        const QModelIndexList selected = g.table()->selectionModel()->selectedRows();
+        QCOMPARE(selected.size(), after > 0 ? 1 : 0);
+        if (after > 0)
+            QCOMPARE(selected.first().row(), g.focusedRow());
+        QCOMPARE(g.columnWidth("ADI"), 177);
     }
 
     // A load that replaces structure and rows while the view waits for the end
