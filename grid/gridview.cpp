@@ -231,10 +231,17 @@ public:
     void beginPaint(const QWidget *table)
     {
         m_painting = true;
-        m_itemRules = itemRulesMayApply(table);
+        // The style sheets over the table change rarely; each change (and a
+        // new parent) forgets what was found in them.
+        if (!m_itemRulesKnown) {
+            m_itemRulesFound = itemRulesMayApply(table);
+            m_itemRulesKnown = true;
+        }
+        m_itemRules = m_itemRulesFound;
         m_textMargin = table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1;
     }
     void endPaint() { m_painting = false; }
+    void forgetItemRules() { m_itemRulesKnown = false; }
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
@@ -351,15 +358,21 @@ private:
         // An unselected cell without a background of its own shows the
         // table's base, which the view has painted already; a style sheet
         // rule for items may still give it one.
-        const bool bare = !(opt.state & QStyle::State_Selected) && opt.backgroundBrush.style() == Qt::NoBrush
-            && !(m_painting ? m_itemRules : itemRulesMayApply(w));
-        if (!bare)
-            style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, painter, w);
-        if (!line)
-            return true;
+        const bool itemRules = m_painting ? m_itemRules : itemRulesMayApply(w);
+        const bool plain = opt.backgroundBrush.style() == Qt::NoBrush && !itemRules;
         const QPalette::ColorGroup group = !(opt.state & QStyle::State_Enabled) ? QPalette::Disabled
             : !(opt.state & QStyle::State_Active)                              ? QPalette::Inactive
                                                                                : QPalette::Normal;
+        if (plain && (opt.state & QStyle::State_Selected)) {
+            // The style fills a selected cell with the highlight; without
+            // rules of its own the style sheet's style only looks for them
+            // first, at a cost as large as the fill.
+            painter->fillRect(opt.rect, opt.palette.brush(group, QPalette::Highlight));
+        } else if (!plain) {
+            style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, painter, w);
+        }
+        if (!line)
+            return true;
         const QSize size(block ? textRect.width() : qCeil(line->size().width()), qCeil(line->size().height()));
         const QRect at = QStyle::alignedRect(opt.direction, opt.displayAlignment, size, textRect);
         const QPen pen = painter->pen();
@@ -455,6 +468,8 @@ private:
     mutable QFont m_linesFont;
     bool m_painting = false;
     bool m_itemRules = true;
+    bool m_itemRulesKnown = false;
+    bool m_itemRulesFound = true;
     int m_textMargin = 0;
 };
 
@@ -522,6 +537,14 @@ GridTable::GridTable(GridView *owner) : QTableView(owner), m_owner(owner)
 {
     // The view keeps the grid's room between cells; paintGridLines draws it.
     setGridStyle(Qt::NoPen);
+}
+
+bool GridTable::event(QEvent *e)
+{
+    if (e->type() == QEvent::StyleChange || e->type() == QEvent::ParentChange)
+        if (auto *delegate = dynamic_cast<GridDelegate *>(itemDelegate()))
+            delegate->forgetItemRules();
+    return QTableView::event(e);
 }
 
 void GridTable::paintEvent(QPaintEvent *e)
