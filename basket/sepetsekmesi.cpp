@@ -594,14 +594,14 @@ void SepetSekmesi::TeslimKargoYukleArkaplanda(std::function<void()> bitti)
     shell::Yukle<Listeler>(
         [govde = std::move(govde)](Listeler &l) { l.geldi = govde(l.teslim, l.kargoTurleri); },
         [this, nesil, bitti = std::move(bitti)](Listeler &l, std::exception_ptr hata) {
-            if (nesil == m_teslimNesil) {
-                if (hata)
-                    shell::Bildir(cagriHatasiMetni(hata), shell::mtError);
-                else if (l.geldi)
-                    teslimKargoDoldur(l.teslim, l.kargoTurleri);
-            }
+            const bool guncel = nesil == m_teslimNesil;
+            if (guncel && !hata && l.geldi)
+                teslimKargoDoldur(l.teslim, l.kargoTurleri);
+            // The page is shown before an error box comes up over it.
             if (bitti)
                 bitti();
+            if (guncel && hata)
+                shell::Bildir(cagriHatasiMetni(hata), shell::mtError);
         },
         this);
 }

@@ -390,6 +390,12 @@ private slots:
         kayit.izle(s.Panel4);
         kayit.izle(s.teslimbox);
         kayit.izle(s.cxGridDBTableView1->table()->viewport());
+        bool sayfaGorunurdu = false;  // when the error box came up
+        shell::setMesajSunucu([&](const shell::MesajIstegi &m) {
+            mesajlar << Mesaj{m.metin, int(m.tur), int(m.odak)};
+            sayfaGorunurdu = d.ssepet->updatesEnabled();
+            return int(shell::mrOk);
+        });
 
         d.pencere.show();  // shows the tab
         QVERIFY(QTest::qWaitForWindowExposed(&d.pencere));
@@ -409,8 +415,10 @@ private slots:
             QCOMPARE(ilk.first(), QLatin1String(ad) + u' ' + beklenen);
         }
         QCOMPARE(mesajlar.size(), listeHatasi ? 1 : 0);
-        if (listeHatasi)
+        if (listeHatasi) {
             QCOMPARE(mesajlar.first().metin, kBaglantiKurulamiyor);
+            QVERIFY(sayfaGorunurdu);
+        }
         QVERIFY(d.ssepet->updatesEnabled());
     }
 
