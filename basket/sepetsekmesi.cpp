@@ -366,36 +366,30 @@ void SepetSekmesi::altPanelKur()
 
 void SepetSekmesi::ssepetShow()
 {
-    // Both loads run on the pool at once. The page waits for them and is
-    // painted once with the lines, the totals and the choices: painted
-    // before, the panel would take the processor from the worker and the
-    // server, and the grid would paint again when its lines came.
-    const quint64 no = ++m_gosterimNo;
-    m_bekleyenYukleme = 2;
-    const auto geldi = [this, no] {
-        if (no == m_gosterimNo && --m_bekleyenYukleme == 0)
-            sayfayiBekle(false);
-    };
-    sayfayiBekle(true);
-    depo->SepetiYenileArkaplanda([geldi](bool) { geldi(); });
-    TeslimKargoYukleArkaplanda(geldi);
+    // Both loads run on the pool at once while the page is laid out and
+    // painted; the rows and the choices follow when they arrive. The grid
+    // waits for its rows rather than paint the lines of the last visit and
+    // then the new ones.
+    if (depo->sepetVerHazirla)
+        satirlariBekle(true);
+    depo->SepetiYenileArkaplanda([this](bool) { satirlariBekle(false); });
+    TeslimKargoYukleArkaplanda();
 }
 
-void SepetSekmesi::sayfayiBekle(bool bekle)
+void SepetSekmesi::satirlariBekle(bool bekle)
 {
-    if (bekle == m_sayfaBekliyor)
+    if (bekle == m_satirBekliyor)
         return;
-    m_sayfaBekliyor = bekle;
-    // Only the painting waits: the page takes the lines (the grid puts its
-    // cursor on the first one) and the choices as they come.
-    QWidget *bekleyen = ssepet ? static_cast<QWidget *>(ssepet) : cxGridDBTableView1;
-    bekleyen->setUpdatesEnabled(!bekle);
+    m_satirBekliyor = bekle;
+    // Only the painting waits: the grid takes the lines (and puts its cursor
+    // on the focused one) as they come.
+    cxGridDBTableView1->table()->setUpdatesEnabled(!bekle);
     if (!bekle)
         return;
-    // A slow server: the page is shown meanwhile with what it holds.
-    QTimer::singleShot(sayfaBeklemesiMs, this, [this, no = ++m_beklemeNo] {
+    // A slow server: the lines held are shown meanwhile.
+    QTimer::singleShot(kSatirBeklemesiMs, this, [this, no = ++m_beklemeNo] {
         if (no == m_beklemeNo)
-            sayfayiBekle(false);
+            satirlariBekle(false);
     });
 }
 
@@ -572,12 +566,10 @@ void SepetSekmesi::TeslimKargoYukle()
     teslimKargoDoldur(teslim, kargoTurleri);
 }
 
-void SepetSekmesi::TeslimKargoYukleArkaplanda(std::function<void()> bitti)
+void SepetSekmesi::TeslimKargoYukleArkaplanda()
 {
     if (!m_sunucu.teslimKargoHazirla) {
         TeslimKargoYukle();
-        if (bitti)
-            bitti();
         return;
     }
     struct Listeler {
@@ -586,22 +578,17 @@ void SepetSekmesi::TeslimKargoYukleArkaplanda(std::function<void()> bitti)
     };
     const quint64 nesil = ++m_teslimNesil;
     auto govde = m_sunucu.teslimKargoHazirla();
-    if (!govde) {
-        if (bitti)
-            bitti();
+    if (!govde)
         return;
-    }
     shell::Yukle<Listeler>(
         [govde = std::move(govde)](Listeler &l) { l.geldi = govde(l.teslim, l.kargoTurleri); },
-        [this, nesil, bitti = std::move(bitti)](Listeler &l, std::exception_ptr hata) {
-            const bool guncel = nesil == m_teslimNesil;
-            if (guncel && !hata && l.geldi)
-                teslimKargoDoldur(l.teslim, l.kargoTurleri);
-            // The page is shown before an error box comes up over it.
-            if (bitti)
-                bitti();
-            if (guncel && hata)
+        [this, nesil](Listeler &l, std::exception_ptr hata) {
+            if (nesil != m_teslimNesil)
+                return;
+            if (hata)
                 shell::Bildir(cagriHatasiMetni(hata), shell::mtError);
+            else if (l.geldi)
+                teslimKargoDoldur(l.teslim, l.kargoTurleri);
         },
         this);
 }

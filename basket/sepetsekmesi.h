@@ -150,9 +150,8 @@ public:
     void SepetSecimiGonder(int sirano, int secim);
     void TeslimKargoYukle();
     // The same on the pool (at once without a worker hook); the choices are
-    // filled on the UI thread when the lists arrive, then `bitti` runs
-    // whatever the outcome.
-    void TeslimKargoYukleArkaplanda(std::function<void()> bitti = {});
+    // filled on the UI thread when the lists arrive.
+    void TeslimKargoYukleArkaplanda();
     void boxkargoClick();
     void KargolariYukle(int gn);
     void kargocomboChange();
@@ -164,9 +163,6 @@ public:
     std::function<int(TONAYSIP &)> onayCalistir;
     // Asks for the export file; empty when the user gave up.
     std::function<QString()> dosyaSec;
-    // How long a shown page waits for its lines and lists before it is
-    // painted with what it holds (a slow server).
-    int sayfaBeklemesiMs = 100;
 
 signals:
     void siparisGonderildi();
@@ -181,13 +177,12 @@ private:
     void secimiYaz(int yeni);
     void satiriDegistir(int sirano);
     void teslimKargoDoldur(DataSet &teslim, DataSet &kargoTurleri);
-    // While the lines and the lists are on their way the page is not
-    // painted, for at most sayfaBeklemesiMs.
-    void sayfayiBekle(bool bekle);
-    bool m_sayfaBekliyor = false;
+    // While the rows are on their way the grid is left out of the page's
+    // paint, for at most kSatirBeklemesiMs.
+    void satirlariBekle(bool bekle);
+    static constexpr int kSatirBeklemesiMs = 100;
+    bool m_satirBekliyor = false;
     quint64 m_beklemeNo = 0;
-    quint64 m_gosterimNo = 0;    // each showing of the tab waits for its own loads
-    int m_bekleyenYukleme = 0;
     quint64 m_teslimNesil = 0;  // as the basket's reloads: a late answer is dropped
 
     SepetSunucusu m_sunucu;

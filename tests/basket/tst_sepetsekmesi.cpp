@@ -14,7 +14,6 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QSemaphore>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -187,25 +186,6 @@ QList<Satir> ikiSatir()
             {12, 1, QStringLiteral("B2"), QStringLiteral("BALATA"), 50.0, 0.0}};
 }
 
-// Notes each paint of a widget with what the page showed at that moment.
-class BoyamaKaydi : public QObject {
-public:
-    explicit BoyamaKaydi(std::function<QString()> durum) : m_durum(std::move(durum)) {}
-    void izle(QWidget *w) { w->installEventFilter(this); }
-    QStringList boyamalar;
-
-protected:
-    bool eventFilter(QObject *o, QEvent *e) override
-    {
-        if (e->type() == QEvent::Paint)
-            boyamalar << o->objectName() + u' ' + m_durum();
-        return false;
-    }
-
-private:
-    std::function<QString()> m_durum;
-};
-
 }  // namespace
 
 class TstSepetSekmesi : public QObject {
@@ -345,106 +325,6 @@ private slots:
         QCOMPARE(d.sekme->cxGridDBTableView1->rowCount(), 2);
         QCOMPARE(d.ssepet->BagTag(), 2);
         QVERIFY(d.sekme->cxGridDBTableView1->table()->updatesEnabled());
-    }
-
-    // Showing the tab while both loads are on the pool: nothing of the page
-    // is painted until both are in, and its first paint shows the lines and
-    // the choices together. A load that fails still lets the page show, with
-    // the lists' error told.
-    void sayfaYuklemelerleBirlikteBoyanir_data()
-    {
-        QTest::addColumn<bool>("sepetHatasi");
-        QTest::addColumn<bool>("listeHatasi");
-        QTest::newRow("both arrive") << false << false;
-        QTest::newRow("the basket fails") << true << false;
-        QTest::newRow("the lists fail") << false << true;
-    }
-    void sayfaYuklemelerleBirlikteBoyanir()
-    {
-        QFETCH(bool, sepetHatasi);
-        QFETCH(bool, listeHatasi);
-        Duzen d(ikiSatir());
-        QSemaphore sepetBirak, listeBirak;
-        d.depo.sepetVerHazirla = [&] {
-            return std::function<void(DataSet &)>([&](DataSet &h) {
-                sepetBirak.acquire();
-                if (sepetHatasi)
-                    throw ConnectionError("kopuk");
-                d.sunucu.sepetVer(h);
-            });
-        };
-        auto ver = d.sunucu.sunucu().teslimKargoVer;
-        yenidenKur(d, [&, ver] {
-            return std::function<bool(DataSet &, DataSet &)>([&, ver](DataSet &t, DataSet &k) {
-                listeBirak.acquire();
-                if (listeHatasi)
-                    throw ConnectionError("kopuk");
-                return ver(t, k);
-            });
-        });
-        SepetSekmesi &s = *d.sekme;
-        s.sayfaBeklemesiMs = 60000;  // only the loads end the wait here
-        BoyamaKaydi kayit([&s] {
-            return QStringLiteral("satir=%1 teslim=%2").arg(s.cxGridDBTableView1->rowCount()).arg(s.teslimbox->ItemIndex());
-        });
-        kayit.izle(s.Panel4);
-        kayit.izle(s.teslimbox);
-        kayit.izle(s.cxGridDBTableView1->table()->viewport());
-        bool sayfaGorunurdu = false;  // when the error box came up
-        shell::setMesajSunucu([&](const shell::MesajIstegi &m) {
-            mesajlar << Mesaj{m.metin, int(m.tur), int(m.odak)};
-            sayfaGorunurdu = d.ssepet->updatesEnabled();
-            return int(shell::mrOk);
-        });
-
-        d.pencere.show();  // shows the tab
-        QVERIFY(QTest::qWaitForWindowExposed(&d.pencere));
-        QTest::qWait(30);
-        QCOMPARE(kayit.boyamalar, QStringList());
-        sepetBirak.release();
-        QTRY_COMPARE(shell::ortakHavuz()->activeThreadCount(), 1);
-        QTest::qWait(30);
-        QCOMPARE(kayit.boyamalar, QStringList());  // the lists still on their way
-        listeBirak.release();
-        QTRY_VERIFY(kayit.boyamalar.size() >= 3);
-
-        const QString beklenen = QStringLiteral("satir=%1 teslim=%2").arg(sepetHatasi ? 0 : 2).arg(listeHatasi ? -1 : 1);
-        for (const char *ad : {"Panel4", "teslimbox", "qt_scrollarea_viewport"}) {
-            const QStringList ilk = kayit.boyamalar.filter(QRegularExpression(u'^' + QLatin1String(ad) + u' '));
-            QVERIFY2(!ilk.isEmpty(), ad);
-            QCOMPARE(ilk.first(), QLatin1String(ad) + u' ' + beklenen);
-        }
-        QCOMPARE(mesajlar.size(), listeHatasi ? 1 : 0);
-        if (listeHatasi) {
-            QCOMPARE(mesajlar.first().metin, kBaglantiKurulamiyor);
-            QVERIFY(sayfaGorunurdu);
-        }
-        QVERIFY(d.ssepet->updatesEnabled());
-    }
-
-    // A server slower than the page's wait: the page is painted with what
-    // it holds, and the lines follow when they come.
-    void yavasSunucudaSayfaBeklemez()
-    {
-        Duzen d(ikiSatir());
-        QSemaphore birak;
-        d.depo.sepetVerHazirla = [&] {
-            return std::function<void(DataSet &)>([&](DataSet &h) {
-                birak.acquire();
-                d.sunucu.sepetVer(h);
-            });
-        };
-        yenidenKur(d);
-        d.sekme->sayfaBeklemesiMs = 20;
-        BoyamaKaydi kayit([&d] { return QString::number(d.sekme->cxGridDBTableView1->rowCount()); });
-        kayit.izle(d.sekme->Panel4);
-        d.pencere.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&d.pencere));
-        QTRY_VERIFY(!kayit.boyamalar.isEmpty());
-        QCOMPARE(kayit.boyamalar.first(), QStringLiteral("Panel4 0"));
-        birak.release();
-        QTRY_COMPARE(d.sekme->cxGridDBTableView1->rowCount(), 2);
-        QCOMPARE(d.sekme->cxGridDBTableView1->focusedRow(), 0);
     }
 
     void teslimOnSecimi_data()
