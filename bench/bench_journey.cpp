@@ -32,6 +32,15 @@
 
 #include <benchmark/benchmark.h>
 
+// Under callgrind (--collect-atstart=no) only the measured windows of the
+// basket tab journey are counted; elsewhere the requests do nothing.
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define VARO_OLCUM_SAYACI() CALLGRIND_TOGGLE_COLLECT
+#else
+#define VARO_OLCUM_SAYACI() ((void)0)
+#endif
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -521,9 +530,11 @@ void sepetSekmesiYolculugu(benchmark::State &state, Yolculuk &y)
         BoyamaBekcisi boya(g->table()->viewport(), [&] { return yuklendi && g->rowCount() == kSepetSatiri; });
         cpu = uiCpuMs();
         z.start();
+        VARO_OLCUM_SAYACI();
         f.sPageControl1->setActivePage(f.ssepet);
         if (!bekle([&] { return boya.boyandi(); }))
             qFatal("bench_journey: the basket rows were not painted");
+        VARO_OLCUM_SAYACI();
         yolculuk.ekle(msSince(z));
         islemci.ekle(uiCpuMs() - cpu);
         QObject::disconnect(baglanti);

@@ -151,7 +151,11 @@ void GridModel::onDataReset()
     // fields, even while the view waits for the end of an update.
     resolveFields();
     m_inverseValid = false;
-    rebuild();
+    if (isUpdating()) {
+        m_pendingReset = true;
+        return;
+    }
+    reload();
 }
 
 void GridModel::onRowChanged(int row)
@@ -178,6 +182,33 @@ void GridModel::rebuild()
     resolveFields();
     applySortAndFilter();
     endResetModel();
+    emit rowsRebuilt();
+}
+
+void GridModel::reload()
+{
+    // The columns are the model's own and do not change with the data: a
+    // reset would make the header lay out and paint its sections again and
+    // views forget their state, for rows that mostly keep their places.
+    std::vector<int> rows = orderedRows();
+    const int before = int(m_rows.size());
+    const int after = int(rows.size());
+    m_pictures.clear();
+    m_reloading = true;
+    if (after < before)
+        beginRemoveRows({}, after, before - 1);
+    else if (after > before)
+        beginInsertRows({}, before, after - 1);
+    m_rows = std::move(rows);
+    m_inverseValid = false;
+    if (after < before)
+        endRemoveRows();
+    else if (after > before)
+        endInsertRows();
+    m_reloading = false;
+    if (const int kept = std::min(before, after); kept > 0 && columnCount() > 0)
+        emit dataChanged(index(0, 0), index(kept - 1, columnCount() - 1));
+    emit rowsReloaded();
     emit rowsRebuilt();
 }
 
@@ -218,12 +249,17 @@ void GridModel::resolveFields()
 void GridModel::applySortAndFilter()
 {
     m_inverseValid = false;
+    m_rows = orderedRows();
+}
+
+std::vector<int> GridModel::orderedRows() const
+{
     DataSet *ds = m_bound.data();
     const int n = ds ? ds->recordCount() : 0;
-    m_rows.resize(std::size_t(n));
-    std::iota(m_rows.begin(), m_rows.end(), 0);
+    std::vector<int> rows(static_cast<std::size_t>(n));
+    std::iota(rows.begin(), rows.end(), 0);
     if (n == 0)
-        return;
+        return rows;
 
     const Field *sf = fieldOf(m_sortColumn);
     if (sf && sf->dataType() != FieldType::Blob) {
@@ -238,9 +274,9 @@ void GridModel::applySortAndFilter()
         };
         auto run = [&](auto less) {
             if (desc)
-                std::stable_sort(m_rows.begin(), m_rows.end(), [&](int a, int b) { return less(b, a); });
+                std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) { return less(b, a); });
             else
-                std::stable_sort(m_rows.begin(), m_rows.end(), less);
+                std::stable_sort(rows.begin(), rows.end(), less);
         };
         const FieldType t = sf->dataType();
         if (isIntegerType(t)) {
@@ -271,14 +307,15 @@ void GridModel::applySortAndFilter()
         std::vector<FieldFilter> tests;
         for (const auto &[col, cond] : m_filters)
             tests.emplace_back(fieldOf(col), cond);
-        auto keep = std::remove_if(m_rows.begin(), m_rows.end(), [&](int r) {
+        auto keep = std::remove_if(rows.begin(), rows.end(), [&](int r) {
             for (const FieldFilter &f : tests)
                 if (!f.accepts(r))
                     return true;
             return false;
         });
-        m_rows.erase(keep, m_rows.end());
+        rows.erase(keep, rows.end());
     }
+    return rows;
 }
 
 int GridModel::dataRow(int viewRow) const

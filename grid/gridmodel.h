@@ -99,6 +99,11 @@ public:
     bool toggleCheck(const QModelIndex &index);
     void setCheckable(bool on) { m_checkable = on; }
 
+    // True while the rows of a reloaded data set are being put in place of
+    // the old ones; the view's current row moves then without moving the
+    // data set's cursor.
+    bool isReloading() const { return m_reloading; }
+
     // QAbstractItemModel.
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -110,13 +115,19 @@ public:
 signals:
     // Rows were rebuilt: reset, sorted or filtered. Footers recompute on it.
     void rowsRebuilt();
+    // The attached data set was reloaded and its rows replaced the old ones
+    // in place (rows inserted or removed at the end, the rest changed): the
+    // header and the view's state stay. Sent before rowsRebuilt.
+    void rowsReloaded();
 
 private:
     void attach();
     void detach();
     void rebuild();          // full reset from the data set
+    void reload();           // the data set's new rows in place of the old ones
     void reorder();          // re-sort and re-filter the current data
     void applySortAndFilter();
+    std::vector<int> orderedRows() const;  // data set rows, sorted and filtered
     void onDataReset();
     void onRowChanged(int row);
     void resolveFields();
@@ -137,6 +148,7 @@ private:
     int m_updateDepth = 0;
     bool m_pendingReset = false;
     bool m_checkable = true;
+    bool m_reloading = false;
     mutable QCache<int, QPixmap> m_pictures;
 };
 

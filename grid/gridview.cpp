@@ -231,10 +231,17 @@ public:
     void beginPaint(const QWidget *table)
     {
         m_painting = true;
-        m_itemRules = itemRulesMayApply(table);
+        // The style sheets over the table change rarely; each change (and a
+        // new parent) forgets what was found in them.
+        if (!m_itemRulesKnown) {
+            m_itemRulesFound = itemRulesMayApply(table);
+            m_itemRulesKnown = true;
+        }
+        m_itemRules = m_itemRulesFound;
         m_textMargin = table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1;
     }
     void endPaint() { m_painting = false; }
+    void forgetItemRules() { m_itemRulesKnown = false; }
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
@@ -351,15 +358,21 @@ private:
         // An unselected cell without a background of its own shows the
         // table's base, which the view has painted already; a style sheet
         // rule for items may still give it one.
-        const bool bare = !(opt.state & QStyle::State_Selected) && opt.backgroundBrush.style() == Qt::NoBrush
-            && !(m_painting ? m_itemRules : itemRulesMayApply(w));
-        if (!bare)
-            style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, painter, w);
-        if (!line)
-            return true;
+        const bool itemRules = m_painting ? m_itemRules : itemRulesMayApply(w);
+        const bool plain = opt.backgroundBrush.style() == Qt::NoBrush && !itemRules;
         const QPalette::ColorGroup group = !(opt.state & QStyle::State_Enabled) ? QPalette::Disabled
             : !(opt.state & QStyle::State_Active)                              ? QPalette::Inactive
                                                                                : QPalette::Normal;
+        if (plain && (opt.state & QStyle::State_Selected)) {
+            // The style fills a selected cell with the highlight; without
+            // rules of its own the style sheet's style only looks for them
+            // first, at a cost as large as the fill.
+            painter->fillRect(opt.rect, opt.palette.brush(group, QPalette::Highlight));
+        } else if (!plain) {
+            style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, painter, w);
+        }
+        if (!line)
+            return true;
         const QSize size(block ? textRect.width() : qCeil(line->size().width()), qCeil(line->size().height()));
         const QRect at = QStyle::alignedRect(opt.direction, opt.displayAlignment, size, textRect);
         const QPen pen = painter->pen();
@@ -455,6 +468,8 @@ private:
     mutable QFont m_linesFont;
     bool m_painting = false;
     bool m_itemRules = true;
+    bool m_itemRulesKnown = false;
+    bool m_itemRulesFound = true;
     int m_textMargin = 0;
 };
 
@@ -522,6 +537,14 @@ GridTable::GridTable(GridView *owner) : QTableView(owner), m_owner(owner)
 {
     // The view keeps the grid's room between cells; paintGridLines draws it.
     setGridStyle(Qt::NoPen);
+}
+
+bool GridTable::event(QEvent *e)
+{
+    if (e->type() == QEvent::StyleChange || e->type() == QEvent::ParentChange)
+        if (auto *delegate = dynamic_cast<GridDelegate *>(itemDelegate()))
+            delegate->forgetItemRules();
+    return QTableView::event(e);
 }
 
 void GridTable::paintEvent(QPaintEvent *e)
@@ -677,6 +700,7 @@ GridView::GridView(QWidget *parent)
     connect(m_header, &QHeaderView::sectionResized, m_footer, qOverload<>(&QWidget::update));
     connect(m_header, &QHeaderView::sectionMoved, m_footer, qOverload<>(&QWidget::update));
     connect(m_table->horizontalScrollBar(), &QScrollBar::valueChanged, m_footer, qOverload<>(&QWidget::update));
+    connect(m_model, &GridModel::rowsReloaded, this, &GridView::onRowsReloaded);
     connect(m_model, &GridModel::rowsRebuilt, this, &GridView::onRowsRebuilt);
     connect(m_model, &QAbstractItemModel::layoutChanged, this, [this] {
         if (m_model->sortColumn() < 0)
@@ -1052,7 +1076,9 @@ void GridView::setFocusedRow(int viewRow)
 void GridView::onCurrentChanged(const QModelIndex &current, const QModelIndex &)
 {
     const int r = current.isValid() ? m_model->dataRow(current.row()) : -1;
-    if (r >= 0 && !m_syncingCursor) {
+    // Rows going away under the current one during a reload move it; the
+    // data set's cursor stays where the reload put it.
+    if (r >= 0 && !m_syncingCursor && !m_model->isReloading()) {
         if (DataSet *ds = m_model->dataSet(); ds && ds->recNo() != r && !ds->controlsDisabled()) {
             m_syncingCursor = true;
             ds->moveTo(r);
@@ -1074,6 +1100,19 @@ void GridView::onCursorMoved(int row)
         return;
     m_syncingCursor = true;
     setFocusedRow(vr);
+    m_syncingCursor = false;
+}
+
+void GridView::onRowsReloaded()
+{
+    if (isUpdating() || m_model->rowCount() == 0)
+        return;
+    // As after a reset: the data set's current record (the first after a
+    // load) is the focused one, in the column that had the focus.
+    const DataSet *ds = m_model->dataSet();
+    const int vr = ds ? m_model->viewRow(ds->recNo()) : -1;
+    m_syncingCursor = true;
+    setFocusedRow(vr >= 0 ? vr : 0);
     m_syncingCursor = false;
 }
 

@@ -60,6 +60,7 @@ protected:
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     void mouseDoubleClickEvent(QMouseEvent *e) override;
     void paintEvent(QPaintEvent *e) override;
+    bool event(QEvent *e) override;
 
 private:
     void paintGridLines(const QRegion &region);
@@ -213,6 +214,7 @@ private:
     void syncColumnsToTable();
     void onCurrentChanged(const QModelIndex &current, const QModelIndex &previous);
     void onCursorMoved(int row);
+    void onRowsReloaded();
     void onRowsRebuilt();
     void connectCursor();
     void showHeaderMenu(const QPoint &pos);

@@ -1,8 +1,11 @@
 #include "numberformat.h"
 
-#include <QRegularExpression>
+#include <QVarLengthArray>
+
+#include <algorithm>
 
 #include <charconv>
+#include <cstring>
 #include <cmath>
 #include <cstdint>
 
@@ -186,51 +189,187 @@ double roundHalfAwayFromZero(double value, int decimals)
     return text.toDouble();
 }
 
+namespace {
+
+// A picture's sections, parsed once: a grid formats every money cell with
+// the same one or two pictures.
+struct Pictures {
+    QString text;
+    Picture pos, neg, zero;
+    bool hasNeg = false, hasZero = false;
+};
+
+// The locale's separators, read once for the locale last asked for.
+struct Separators {
+    QLocale locale;
+    QString group, minus, point;
+};
+
+const Separators &separators(const QLocale &locale)
+{
+    thread_local Separators last{QLocale::c(), QString(QLocale::c().groupSeparator()),
+                                 QString(QLocale::c().negativeSign()), QString(QLocale::c().decimalPoint())};
+    if (!(last.locale == locale))
+        last = {locale, locale.groupSeparator(), locale.negativeSign(), locale.decimalPoint()};
+    return last;
+}
+
+const Pictures &parsedPictures(const QString &picture)
+{
+    thread_local Pictures last;
+    thread_local bool filled = false;
+    if (!filled || last.text != picture) {
+        const QStringList sections = picture.split(u';');
+        last.text = picture;
+        last.pos = parsePicture(sections.value(0));
+        last.hasNeg = sections.size() > 1 && !sections[1].isEmpty();
+        last.neg = last.hasNeg ? parsePicture(sections[1]) : Picture();
+        last.hasZero = sections.size() > 2 && !sections[2].isEmpty();
+        last.zero = last.hasZero ? parsePicture(sections[2]) : Picture();
+        filled = true;
+    }
+    return last;
+}
+
+// decimalDigits on a buffer of ASCII digits: the same digits, with none of
+// the intermediate strings.
+using Digits = QVarLengthArray<char, 64>;
+
+void decimalDigitsAscii(double value, int decimals, Digits &intPart, Digits &fracPart)
+{
+    const double a = std::fabs(value);
+    // The 15 significant digits Qt writes for 'e' with 14 decimals: taken
+    // from 17 correctly rounded ones, unless those end in 50, where the two
+    // roundings may part (a tie or near one); then from Qt's own text.
+    char buf[40];
+    int m = 0;
+    int exp = 0;
+    const auto r = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::scientific, 16);
+    bool taken = false;
+    if (r.ec == std::errc() && buf[1] == '.' && buf[18] == 'e' && !(buf[17] == '0' && buf[16] == '5')) {
+        if (std::from_chars(buf[19] == '+' ? buf + 20 : buf + 19, r.ptr, exp).ec == std::errc()) {
+            char d[16];
+            d[0] = buf[0];
+            for (int i = 1; i < 15; ++i)
+                d[i] = buf[i + 1];
+            if (buf[16] >= '5') {  // round the 17 digits to 15
+                int k = 14;
+                while (k >= 0 && d[k] == '9')
+                    d[k--] = '0';
+                if (k >= 0) {
+                    ++d[k];
+                } else {
+                    d[0] = '1';  // 9.99..e+x becomes 1.00..e+(x+1)
+                    ++exp;
+                }
+            }
+            std::memcpy(buf, d, 15);
+            m = 15;
+            taken = true;
+        }
+    }
+    if (!taken) {
+        const QByteArray e = QByteArray::number(a, 'e', 14);  // d.dddddddddddddde[+-]xx
+        const qsizetype ePos = e.indexOf('e');
+        qsizetype i = ePos + 1;
+        const bool negative = i < e.size() && e[i] == '-';
+        if (i < e.size() && (e[i] == '-' || e[i] == '+'))
+            ++i;
+        exp = 0;
+        for (; i < e.size(); ++i)
+            exp = exp * 10 + (e[i] - '0');
+        if (negative)
+            exp = -exp;
+        m = 0;
+        for (qsizetype j = 0; j < ePos; ++j)
+            if (e[j] != '.')
+                buf[m++] = e[j];
+    }
+    Digits all;
+    int pointPos = 1 + exp;
+    if (pointPos <= 0) {
+        all.insert(all.end(), -pointPos, '0');
+        pointPos = 0;
+    }
+    all.append(buf, m);
+    if (pointPos > all.size())
+        all.insert(all.end(), pointPos - int(all.size()), '0');
+    // Integer digits, then the fraction padded to one digit past the kept ones.
+    const int fracHave = int(all.size()) - pointPos;
+    if (fracHave < decimals + 1)
+        all.insert(all.end(), decimals + 1 - fracHave, '0');
+    const bool roundUp = all[pointPos + decimals] >= '5';
+    all.resize(pointPos + decimals);
+    if (roundUp) {
+        int k = int(all.size()) - 1;
+        while (k >= 0) {
+            if (all[k] == '9') {
+                all[k] = '0';
+                --k;
+            } else {
+                ++all[k];
+                break;
+            }
+        }
+        if (k < 0)
+            all.insert(all.begin(), '1');
+    }
+    const int intLen = int(all.size()) - decimals;
+    int lz = 0;
+    while (lz < intLen && all[lz] == '0')
+        ++lz;
+    intPart.clear();
+    intPart.append(all.constData() + lz, intLen - lz);
+    fracPart.clear();
+    fracPart.append(all.constData() + intLen, decimals);
+}
+
+}  // namespace
+
 QString formatFloat(const QString &picture, double value, const QLocale &locale)
 {
     if (std::isnan(value))
         return QStringLiteral("NAN");
     if (std::isinf(value))
         return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
-    const QStringList sections = picture.split(u';');
-    const Picture pos = parsePicture(sections.value(0));
-    Picture pic = pos;
+    const Pictures &pictures = parsedPictures(picture);
+    const Picture *pic = &pictures.pos;
     bool negSection = false;
-    if (value < 0 && sections.size() > 1 && !sections[1].isEmpty()) {
-        pic = parsePicture(sections[1]);
+    if (value < 0 && pictures.hasNeg) {
+        pic = &pictures.neg;
         negSection = true;
     }
-    QString ip, fp;
-    decimalDigits(value, pic.maxFrac, ip, fp);
-    const bool isZero = ip.isEmpty() && !fp.contains(QRegularExpression(QStringLiteral("[1-9]")));
-    if (isZero && sections.size() > 2 && !sections[2].isEmpty()) {
-        pic = parsePicture(sections[2]);
+    Digits ip, fp;
+    decimalDigitsAscii(value, pic->maxFrac, ip, fp);
+    const bool isZero = ip.isEmpty() && std::all_of(fp.begin(), fp.end(), [](char c) { return c == '0'; });
+    if (isZero && pictures.hasZero) {
+        pic = &pictures.zero;
         negSection = true;  // the zero section carries its own sign, none
-        decimalDigits(0.0, pic.maxFrac, ip, fp);
+        decimalDigitsAscii(0.0, pic->maxFrac, ip, fp);
     }
     // Optional trailing fraction digits.
-    while (fp.size() > pic.minFrac && fp.endsWith(u'0'))
-        fp.chop(1);
-    if (ip.size() < pic.minInt)
-        ip = QString(pic.minInt - int(ip.size()), u'0') + ip;
-    if (pic.grouping && ip.size() > 3) {
-        const QString sep = locale.groupSeparator();
-        QString g;
-        const int n = int(ip.size());
-        for (int i = 0; i < n; ++i) {
-            if (i > 0 && (n - i) % 3 == 0)
-                g += sep;
-            g += ip[i];
-        }
-        ip = g;
+    while (fp.size() > pic->minFrac && fp.back() == '0')
+        fp.removeLast();
+    if (ip.size() < pic->minInt)
+        ip.insert(ip.begin(), pic->minInt - int(ip.size()), '0');
+    const Separators &seps = separators(locale);
+    const QString sep = pic->grouping && ip.size() > 3 ? seps.group : QString();
+    const QString minus = value < 0 && !negSection && !isZero ? seps.minus : QString();
+    const QString point = fp.isEmpty() ? QString() : seps.point;
+    QString out;
+    out.reserve(pic->prefix.size() + minus.size() + ip.size() * (1 + sep.size()) + point.size() + fp.size()
+                + pic->suffix.size());
+    out += pic->prefix;
+    out += minus;
+    const int n = int(ip.size());
+    for (int i = 0; i < n; ++i) {
+        if (i > 0 && !sep.isEmpty() && (n - i) % 3 == 0)
+            out += sep;
+        out += QLatin1Char(ip[i]);
     }
-    QString out = pic.prefix;
-    if (value < 0 && !negSection && !isZero)
-        out += locale.negativeSign();
-    out += ip;
-    if (!fp.isEmpty())
-        out += locale.decimalPoint() + fp;
-    out += pic.suffix;
+    out += point;
+    out += QLatin1StringView(fp.constData(), fp.size());
+    out += pic->suffix;
     return out;
 }
 

@@ -65,6 +65,10 @@ private slots:
         m.setDataSource(&src);
         m.sort(1, Qt::DescendingOrder);
         m.setFilter(2, {FilterOp::Greater, "1"});
+        // Reloads in place, sorted and filtered: more rows, fewer, the same.
+        fillStock(ds, {{1, "B", 1.0, 1}, {2, "A", 2.0, 0}, {3, "C", 3.0, 2}, {4, "D", 4.0, 1}, {5, "E", 0.5, 1}});
+        fillStock(ds, {{6, "F", 6.0, 1}});
+        fillStock(ds, {{7, "G", 7.0, 1}});
         m.clearFilters();
         m.sort(-1);
         ds.emptyDataSet();
@@ -204,6 +208,74 @@ private slots:
         QCOMPARE(g.rowCount(), 0);
         QCOMPARE(g.focusedDataRow(), -1);
         QVERIFY(!g.focusedValue("ADI").isValid());
+    }
+
+    // A reload of the attached data set replaces the rows in place: no
+    // reset (the header keeps its sections and is not laid out again), the
+    // new values shown sorted as before, the footer recomputed, and the
+    // focus on the data set's current record (the first line after a load)
+    // even when the focused row went away.
+    void reloadInPlace_data()
+    {
+        QTest::addColumn<int>("before");
+        QTest::addColumn<int>("after");
+        QTest::addColumn<int>("focusedBefore");  // view row, -1 for none
+        QTest::addColumn<bool>("descending");
+        QTest::newRow("same count") << 5 << 5 << 3 << false;
+        QTest::newRow("more rows") << 3 << 8 << 2 << false;
+        QTest::newRow("fewer rows, the focused one goes") << 6 << 2 << 5 << false;
+        QTest::newRow("fewer rows, sorted") << 6 << 3 << 4 << true;
+        QTest::newRow("emptied") << 4 << 0 << 1 << false;
+        QTest::newRow("from empty") << 0 << 4 << -1 << false;
+    }
+    void reloadInPlace()
+    {
+        QFETCH(int, before);
+        QFETCH(int, after);
+        QFETCH(int, focusedBefore);
+        QFETCH(bool, descending);
+        const auto rows = [](int n, int first) {
+            QList<std::tuple<int, QString, double, int>> out;
+            for (int i = 0; i < n; ++i)
+                out.append({first + i, QStringLiteral("N%1").arg(i), 1000.0 * (i + 1) + 0.25, 1});
+            return out;
+        };
+        DataSet ds;
+        fillStock(ds, rows(before, 1));
+        DataSource src(&ds);
+        GridView g;
+        g.setColumns(stockColumns());
+        g.setSummaries({{"FIYAT", SummaryKind::Sum, {}, {}}});
+        g.setDataSource(&src);
+        if (descending)
+            g.sortBy("ADI", Qt::DescendingOrder);
+        g.setColumnWidth("ADI", 177);
+        g.setFocusedRow(focusedBefore);
+        QSignalSpy resets(g.model(), &QAbstractItemModel::modelReset);
+
+        DataSet yeni;
+        fillStock(yeni, rows(after, 100));
+        ds.copyFrom(yeni);  // as the basket's reload fills its table
+
+        QCOMPARE(resets.size(), 0);
+        QList<int> expected;
+        for (int i = 0; i < after; ++i)
+            expected << 100 + i;
+        if (descending)
+            std::reverse(expected.begin(), expected.end());
+        QCOMPARE(viewOrder(g), expected);
+        if (after > 0)
+            QCOMPARE(g.displayText(descending ? after - 1 : 0, "FIYAT"), QStringLiteral("1.000,25"));
+        QCOMPARE(g.footerText("FIYAT"), after == 0 ? QStringLiteral("0,00")
+                                                   : QLocale(QLocale::Turkish).toString(500.0 * after * (after + 1) + 0.25 * after, 'f', 2));
+        QCOMPARE(ds.recNo(), 0);
+        QCOMPARE(g.focusedDataRow(), after > 0 ? 0 : -1);
+        QCOMPARE(g.focusedValue("STOK_STOKNO"), after > 0 ? QVariant(qint64(100)) : QVariant());
+        const QModelIndexList selected = g.table()->selectionModel()->selectedRows();
+        QCOMPARE(selected.size(), after > 0 ? 1 : 0);
+        if (after > 0)
+            QCOMPARE(selected.first().row(), g.focusedRow());
+        QCOMPARE(g.columnWidth("ADI"), 177);
     }
 
     // A load that replaces structure and rows while the view waits for the end
@@ -675,31 +747,46 @@ private slots:
     {
         QTest::addColumn<QString>("sheet");
         QTest::addColumn<bool>("onParent");
+        QTest::addColumn<bool>("late");    // the sheet set after the grid was painted
         QTest::addColumn<QColor>("cell");  // invalid: the table's base colour
+        QTest::addColumn<QColor>("selected");  // the selected row's; invalid: the palette's highlight
         QTest::addColumn<QColor>("line");  // invalid: the style's grid colour
-        QTest::newRow("no style sheet") << QString() << false << QColor() << QColor();
-        QTest::newRow("menu item rule") << QStringLiteral("QMenu::item { background: #ff0000; }") << true << QColor()
-                                        << QColor();
+        QTest::newRow("no style sheet") << QString() << false << false << QColor() << QColor() << QColor();
+        QTest::newRow("menu item rule") << QStringLiteral("QMenu::item { background: #ff0000; }") << true << false
+                                        << QColor() << QColor() << QColor();
         QTest::newRow("table item rule") << QStringLiteral("QTableView::item { background: #00ff00; }") << false
-                                         << QColor(0x00, 0xff, 0x00) << QColor();
+                                         << false << QColor(0x00, 0xff, 0x00) << QColor(0x00, 0xff, 0x00) << QColor();
         QTest::newRow("item rule above") << QStringLiteral("QWidget#kap ::item { background: #0000ff; }") << true
-                                         << QColor(0x00, 0x00, 0xff) << QColor();
-        QTest::newRow("grid colour") << QStringLiteral("QTableView { gridline-color: #ff00ff; }") << false << QColor()
-                                     << QColor(0xff, 0x00, 0xff);
+                                         << false << QColor(0x00, 0x00, 0xff) << QColor(0x00, 0x00, 0xff) << QColor();
+        QTest::newRow("grid colour") << QStringLiteral("QTableView { gridline-color: #ff00ff; }") << false << false
+                                     << QColor() << QColor() << QColor(0xff, 0x00, 0xff);
+        QTest::newRow("selected item rule")
+            << QStringLiteral("QTableView::item:selected { background: #123456; }") << false << false << QColor()
+            << QColor(0x12, 0x34, 0x56) << QColor();
+        QTest::newRow("selected item rule above, set late")
+            << QStringLiteral("QWidget#kap ::item:selected { background: #654321; }") << true << true << QColor()
+            << QColor(0x65, 0x43, 0x21) << QColor();
+        QTest::newRow("table item rule, set late") << QStringLiteral("QTableView::item { background: #00ff00; }")
+                                                   << false << true << QColor(0x00, 0xff, 0x00)
+                                                   << QColor(0x00, 0xff, 0x00) << QColor();
     }
 
     void cellPainting()
     {
         QFETCH(QString, sheet);
         QFETCH(bool, onParent);
+        QFETCH(bool, late);
         QFETCH(QColor, cell);
+        QFETCH(QColor, selected);
         QFETCH(QColor, line);
         QWidget kap;
         kap.setObjectName("kap");
         auto *lay = new QVBoxLayout(&kap);
         auto *g = new GridView(&kap);
         lay->addWidget(g);
-        (onParent ? static_cast<QWidget *>(&kap) : g->table())->setStyleSheet(sheet);
+        QWidget *sheetHolder = onParent ? static_cast<QWidget *>(&kap) : g->table();
+        if (!late)
+            sheetHolder->setStyleSheet(sheet);
         DataSet ds;
         fillStock(ds, {{1, "A", 1.0, 1}, {2, "B", 2.0, 1}, {3, "C", 3.0, 1}});
         DataSource src(&ds);
@@ -711,6 +798,10 @@ private slots:
         kap.show();
         QVERIFY(QTest::qWaitForWindowExposed(&kap));
         g->setFocusedRow(0);
+        if (late) {
+            g->table()->viewport()->grab();
+            sheetHolder->setStyleSheet(sheet);
+        }
         const QImage img = g->table()->viewport()->grab().toImage();
         QTableView *t = g->table();
         QStyleOptionViewItem option;
@@ -724,8 +815,17 @@ private slots:
         const int y1 = t->rowViewportPosition(1);
         const int xIn = t->columnViewportPosition(adi) + t->columnWidth(adi) - 6;
         QCOMPARE(at(xIn, y1 + 3), (cell.isValid() ? cell : base).rgb());
-        // The selected row is not the plain base.
-        QVERIFY(at(xIn, t->rowViewportPosition(0) + 3) != base.rgb());
+        // The selected row: the highlight of the table's palette, as the
+        // window's state has it, or the colour a rule gives it.
+        const QPalette::ColorGroup group = t->isActiveWindow() ? QPalette::Active : QPalette::Inactive;
+        const QColor highlight = selected.isValid() ? selected : t->palette().color(group, QPalette::Highlight);
+        // (the style lays a faint light over the selection: near, not equal)
+        // A point left of the price, in a cell that has not the focus.
+        const QColor shown = QColor::fromRgb(at(t->columnViewportPosition(fiyat) + 4, t->rowViewportPosition(0) + 3));
+        QVERIFY2(std::abs(shown.red() - highlight.red()) <= 24 && std::abs(shown.green() - highlight.green()) <= 24
+                     && std::abs(shown.blue() - highlight.blue()) <= 24,
+                 qPrintable(shown.name() + QStringLiteral(" for ") + highlight.name()));
+        QVERIFY(highlight.rgb() != base.rgb());
         // Under each row and right of each column, across the whole cell.
         const QRgb want = (line.isValid() ? line : grid).rgb();
         for (int r = 0; r < 3; ++r) {

@@ -33,6 +33,14 @@ void tst_NumberFormat::formatFloat_data()
     QTest::newRow("optional decimals") << QStringLiteral("0.##") << 3.10 << QStringLiteral("3,1");
     QTest::newRow("literal suffix") << QStringLiteral("0.00 TL") << 12.0 << QStringLiteral("12,00 TL");
     QTest::newRow("negative section") << QStringLiteral("0.00;(0.00)") << -5.0 << QStringLiteral("(5,00)");
+    QTest::newRow("zero section") << QStringLiteral("0.00;-0.00;'yok'") << 0.004 << QStringLiteral("yok");
+    // The fifteen digits a number is taken to: an exact tie at the last one
+    // goes up, a carry runs through all of them.
+    QTest::newRow("tie at the fifteenth digit") << QStringLiteral("0.##############") << 32769.0 / 32768.0
+                                                << QStringLiteral("1,00003051757813");
+    QTest::newRow("carry at fifteen digits") << money << 99999999999999.99 << QStringLiteral("100.000.000.000.000,00");
+    QTest::newRow("beyond fifteen digits") << money << 1e20 << QStringLiteral("100.000.000.000.000.000.000,00");
+    QTest::newRow("smallest double") << QStringLiteral("0.00") << 5e-324 << QStringLiteral("0,00");
 }
 
 void tst_NumberFormat::formatFloat()
