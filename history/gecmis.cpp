@@ -41,7 +41,7 @@ namespace {
 // Workers hold the window's copier, never the window.
 AcikBaglantiKopyasi acikKopya(const shell::AnaPencere &p)
 {
-    return [k = p.kopyacisi()] { return k->al().baglanti; };
+    return [k = p.kopyacisi()] { return k->baglanti(); };
 }
 
 }  // namespace

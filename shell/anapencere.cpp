@@ -10,6 +10,16 @@ namespace varo::shell {
 
 AnaPencere::~AnaPencere() { m_kopyacisi->m_pencere = nullptr; }
 
+namespace {
+
+void ac(Connection &c, int rapor)
+{
+    if (!BaglantiKur(c, rapor))
+        throw ConnectionError(kBaglantiKurulamiyor.toStdString());
+}
+
+}  // namespace
+
 PencereKopyacisi::Kopya PencereKopyacisi::al(int rapor) const
 {
     Kopya k;
@@ -19,9 +29,20 @@ PencereKopyacisi::Kopya PencereKopyacisi::al(int rapor) const
         k.baglanti = m_pencere->bagc.CloneConnection();
         k.oturum = m_pencere->oturumKopyasi();
     });
-    if (!BaglantiKur(*k.baglanti, rapor))
-        throw ConnectionError(kBaglantiKurulamiyor.toStdString());
+    ac(*k.baglanti, rapor);
     return k;
+}
+
+std::unique_ptr<Connection> PencereKopyacisi::baglanti(int rapor) const
+{
+    std::unique_ptr<Connection> c;
+    ArayuzdeCalistir([&] {
+        if (!m_pencere)
+            throw ConnectionError(kBaglantiKurulamiyor.toStdString());
+        c = m_pencere->bagc.CloneConnection();
+    });
+    ac(*c, rapor);
+    return c;
 }
 
 std::unique_ptr<TSonucBilgisi> AnaPencere::oturumKopyasi() const

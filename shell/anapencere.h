@@ -40,6 +40,8 @@ public:
     // From any thread: the connection is opened on the calling one. Throws
     // ConnectionError when it cannot be opened or the window is gone.
     Kopya al(int rapor = 0) const;
+    // The same for a call that names its account itself: the connection only.
+    std::unique_ptr<Connection> baglanti(int rapor = 0) const;
 
 private:
     friend class AnaPencere;

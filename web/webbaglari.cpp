@@ -19,7 +19,7 @@ namespace {
 // Copies of the window's connection, also for the forms' background tasks.
 AcikBaglanti acikBaglanti(const shell::AnaPencere &p)
 {
-    return [k = p.kopyacisi()](int rapor) { return k->al(rapor).baglanti; };
+    return [k = p.kopyacisi()](int rapor) { return k->baglanti(rapor); };
 }
 
 } // namespace

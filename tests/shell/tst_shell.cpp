@@ -595,7 +595,11 @@ void TstShell::pencereKopyacisi()
         try {
             k->al();
         } catch (const ConnectionError &) {
-            reddedildi = true;
+            try {
+                k->baglanti();
+            } catch (const ConnectionError &) {
+                reddedildi = true;
+            }
         }
         bitti = true;
     }).Await([] {});
