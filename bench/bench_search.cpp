@@ -272,6 +272,25 @@ void BM_ScanVersusQuery(benchmark::State &state, bool pg)
     }
 }
 
+// The lists every login and tab visit asks for on the same catalogue: the
+// badge counts, the new items and the campaign items, each the whole method.
+void BM_FlagList(benchmark::State &state, bool pg, const char *method)
+{
+    Fixture &f = fixture(pg);
+    const QString name = QString::fromLatin1(method);
+    QJsonArray args;
+    if (name == QLatin1String("BalonGetir"))
+        args = {ServerMethods::sessionToJson(f.session)};
+    else if (name == QLatin1String("KampanyaliVer"))
+        args = {f.session.CARINO, f.session.MusteriTipi};
+    else
+        args = {f.session.CARINO};
+    timed(state, [&](const QString &) {
+        varo::MethodAnswer a = f.methods->run(name, args);
+        return a.table ? size_t(a.table->recordCount()) : 0;
+    });
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
@@ -288,6 +307,11 @@ int main(int argc, char **argv)
     // The second includes the first: encoding is the difference.
     benchmark::RegisterBenchmark("StokAraVaro/table-decode", BM_Codec, true)->Unit(benchmark::kMillisecond)->Iterations(rounds(500));
     benchmark::RegisterBenchmark("StokAraVaro/table-decode+encode", BM_Codec, false)->Unit(benchmark::kMillisecond)->Iterations(rounds(500));
+    for (const char *m : {"BalonGetir", "YenilerVer", "KampanyaliVer"}) {
+        benchmark::RegisterBenchmark((std::string(m) + "/method/sqlite").c_str(), BM_FlagList, false, m)->Unit(benchmark::kMillisecond)->Iterations(rounds(200));
+        if (qEnvironmentVariableIsSet("VARO_BENCH_POSTGRES"))
+            benchmark::RegisterBenchmark((std::string(m) + "/method/postgres").c_str(), BM_FlagList, true, m)->Unit(benchmark::kMillisecond)->Iterations(rounds(200));
+    }
     if (qEnvironmentVariableIsSet("VARO_BENCH_POSTGRES")) {
         benchmark::RegisterBenchmark("StokAraVaro/client/postgres", BM_Client, true)->Unit(benchmark::kMillisecond)->Iterations(rounds(1000));
         benchmark::RegisterBenchmark("StokAraVaro/method/postgres", BM_Method, true)->Unit(benchmark::kMillisecond)->Iterations(rounds(1000));

@@ -218,6 +218,15 @@ void refoldSearchTexts(QSqlDatabase db)
         run(upd, {arama, sirano});
 }
 
+// The new and campaign lists and their counts on the tab badges read only
+// the flagged items, in the lists' order: without these, every login's
+// badges and every campaign list read the whole catalogue (about a second on
+// a million items).
+const char *const kFlagLists = R"SQL(
+CREATE INDEX IF NOT EXISTS stok_yeni ON stok(stokno) WHERE yeni = 1;
+CREATE INDEX IF NOT EXISTS stok_kampanya ON stok(finishkod) WHERE kampanya = 1;
+)SQL";
+
 const Migration kMigrations[] = {
     {1, kSchemaV1, nullptr},
     {2, kSearchSqlite, kSearchPostgres},
@@ -226,6 +235,7 @@ const Migration kMigrations[] = {
     {4, "ALTER TABLE siparissatir ADD COLUMN ilkfiyat DOUBLE PRECISION;", nullptr},
     {5, kBrandSearch, kBrandSearch},
     {6, kFoldedSearch, nullptr, refoldSearchTexts},
+    {7, kFlagLists, nullptr},
 };
 
 QStringList statements(const QString &script)

@@ -42,8 +42,12 @@ Table SiteData::badges(const Session &s)
     auto t = makeTable({{"SEPET", I}, {"YENI", I}, {"KAMPANYA", I}, {"DUYURU", I}, {"BAKIYE", F}});
     QSqlDatabase db = m_db.connection();
     const int sepet = scalar(db, "SELECT COUNT(*) FROM sepet WHERE carino = ?", {s.CARINO}).toInt();
-    const int yeni = std::min(kSearchRowCap, scalar(db, "SELECT COUNT(*) FROM stok WHERE yeni = 1").toInt());
-    const int kamp = s.MusteriTipi == 4 ? 0 : std::min(kSearchRowCap, scalar(db, "SELECT COUNT(*) FROM stok WHERE kampanya = 1").toInt());
+    // The lists show at most kSearchRowCap items, and so do their badges:
+    // counting stops there.
+    const int yeni = scalar(db, "SELECT COUNT(*) FROM (SELECT 1 FROM stok WHERE yeni = 1 LIMIT ?) t", {kSearchRowCap}).toInt();
+    const int kamp = s.MusteriTipi == 4
+                         ? 0
+                         : scalar(db, "SELECT COUNT(*) FROM (SELECT 1 FROM stok WHERE kampanya = 1 LIMIT ?) t", {kSearchRowCap}).toInt();
     const int duyuru = scalar(db, "SELECT COUNT(*) FROM duyuru").toInt();
     const double bakiye = scalar(db, "SELECT COALESCE(SUM(borc - alacak), 0) FROM hareket WHERE carino = ?", {s.CARINO}).toDouble();
     addRow(*t, {sepet, yeni, kamp, duyuru, round2(bakiye)});

@@ -31,8 +31,8 @@ public:
         cfg.postgresUrl = postgres.isEmpty() ? postgres : ownPostgresDatabase(postgres, name);
         cfg.sqliteFile = m_dir.filePath(QStringLiteral("t%1.db").arg(QDateTime::currentMSecsSinceEpoch()));
         db = std::make_unique<Database>(cfg);
-        QCOMPARE(db->migrate(), 6);
-        QCOMPARE(db->migrate(), 6);  // a second start changes nothing
+        QCOMPARE(db->migrate(), 7);
+        QCOMPARE(db->migrate(), 7);  // a second start changes nothing
         QVERIFY(db->isEmpty());
         seedDatabase(*db, SeedOptions{2000, 20, 60});
         repo = std::make_unique<Repository>(*db);

@@ -150,11 +150,11 @@ private slots:
         exec(c, QStringLiteral("UPDATE stok SET arama = replace(arama, 'AMORTISOR', 'AMORTISÖR')"));
         exec(c, QStringLiteral("UPDATE varoliste SET arama = replace(arama, 'AMORTISOR', 'AMORTISÖR')"));
         exec(c, QStringLiteral("ALTER TABLE stok DROP COLUMN kelimeler"));
-        exec(c, QStringLiteral("DELETE FROM surum WHERE versiyon = 6"));
+        exec(c, QStringLiteral("DELETE FROM surum WHERE versiyon >= 6"));
         const Session s = f.sessionFor(QStringLiteral("BAYI"));
         QCOMPARE(f.repo->stock.searchStock(QStringLiteral("AMORTISOR"), s)->recordCount(), 0);  // as it was
 
-        QCOMPARE(f.db->migrate(), 6);
+        QCOMPARE(f.db->migrate(), 7);
         const int holding = scalar(c, "SELECT COUNT(*) FROM stok WHERE adi LIKE '%AMORTİSÖR%'").toInt();
         QVERIFY(holding > 0);
         QCOMPARE(f.repo->stock.searchStock(QStringLiteral("AMORTISOR"), s)->recordCount(), holding);
@@ -165,7 +165,7 @@ private slots:
         QVERIFY(f.repo->stock.searchGenuineList(QStringLiteral("AMORTISOR"))->recordCount() > 0);
         // Numbers and items without those letters came through unchanged.
         QCOMPARE(f.repo->stock.searchStock(QStringLiteral("BP-1017"), s)->fieldByName("STOK_STOKNO")->asInteger(), 17);
-        QCOMPARE(f.db->migrate(), 6);
+        QCOMPARE(f.db->migrate(), 7);
         // Texts changed afterwards are indexed as before.
         exec(c, QStringLiteral("UPDATE stok SET arama = arama || 'QXZWV|', numaralar = numaralar || 'QX77|' WHERE stokno = 17"));
         QCOMPARE(f.repo->stock.searchStock(QStringLiteral("QXZWV"), s)->fieldByName("STOK_STOKNO")->asInteger(), 17);
