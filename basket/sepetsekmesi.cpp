@@ -383,7 +383,7 @@ void SepetSekmesi::satirlariBekle(bool bekle)
     m_satirBekliyor = bekle;
     // Only the painting waits: the grid takes the lines (and puts its cursor
     // on the focused one) as they come.
-    cxGridDBTableView1->table()->setUpdatesEnabled(!bekle);
+    cxGridDBTableView1->table()->viewport()->setUpdatesEnabled(!bekle);
     if (!bekle)
         return;
     // A slow server: the lines held are shown meanwhile.
@@ -597,22 +597,21 @@ void SepetSekmesi::teslimKargoDoldur(DataSet &teslim, DataSet &kargoTurleri)
 {
     // The lists rarely change: the same items are kept and only their choice
     // is reset, which spares the panel a new layout each time the tab shows.
-    const auto doldur = [](TRadioGroup *kutu, DataSet &d) {
+    const auto doldur = [](TRadioGroup *kutu, DataSet &d, int (*secim)(int sayi)) {
         QList<QPair<QString, int>> ogeler;
         if (d.isActive() && d.fieldCount() >= 2)
             for (int r = 0; r < d.recordCount(); ++r)
                 ogeler.append({d.field(1)->stringAt(r), int(d.field(0)->intAt(r))});
-        if (kutu->ogeler() == ogeler) {
-            kutu->setItemIndex(-1);
-            return;
+        if (kutu->ogeler() != ogeler) {
+            kutu->temizle();
+            for (const auto &[metin, id] : ogeler)
+                kutu->ekle(metin, id);
         }
-        kutu->temizle();
-        for (const auto &[metin, id] : ogeler)
-            kutu->ekle(metin, id);
+        // Straight to the choice: when it is already made nothing repaints.
+        kutu->setItemIndex(secim(kutu->sayi()));
     };
-    doldur(teslimbox, teslim);
-    teslimbox->setItemIndex(teslimOnSecimi(teslimbox->sayi()));
-    doldur(boxkargo, kargoTurleri);
+    doldur(teslimbox, teslim, teslimOnSecimi);
+    doldur(boxkargo, kargoTurleri, [](int) { return -1; });
 }
 
 void SepetSekmesi::boxkargoClick()

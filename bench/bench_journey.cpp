@@ -26,9 +26,6 @@
 #include "protocol/transferobjects.h"
 #include "server/connection.h"
 #include "server/servermethods1client.h"
-#include "shell/arkaplan.h"
-#include "shell/cerceve.h"
-#include "shell/mesajkutusu.h"
 
 #include <benchmark/benchmark.h>
 
@@ -327,7 +324,13 @@ public:
         f.show();
         if (!bekle([&] { return boya.boyandi(); }))
             qFatal("bench_journey: the main window was not painted after the login");
-        return msSince(t);
+        const double ms = msSince(t);
+        // The start-up calls (badges, adverts, rates) go on after the window
+        // shows: the rounds that follow start once they have ended, so that
+        // each times its own journey.
+        if (!bekle([] { return varo::shell::ortakHavuz()->activeThreadCount() == 0; }))
+            qFatal("bench_journey: the start-up calls still run");
+        return ms;
     }
 
     void kapat()

@@ -244,6 +244,14 @@ private slots:
         QCOMPARE(d.sekme->boxkargo->ItemIndex(), -1);
         QVERIFY(d.sekme->cxGridDBTableView1->isColumnVisible(QStringLiteral("SEC")));
         QVERIFY(!d.sekme->panelsec->isVisibleTo(&d.pencere));
+        // The next visit, with the same lists, starts from the same choices.
+        d.sekme->teslimbox->setItemIndex(2);
+        d.sekme->boxkargo->setItemIndex(0);
+        d.sekme->ssepetShow();
+        QCOMPARE(d.sekme->teslimbox->sayi(), 3);
+        QCOMPARE(d.sekme->teslimbox->ItemIndex(), 1);
+        QCOMPARE(d.sekme->boxkargo->sayi(), 2);
+        QCOMPARE(d.sekme->boxkargo->ItemIndex(), -1);
     }
 
     // With worker hooks the tab's loads run on the pool: showing it returns
@@ -261,11 +269,14 @@ private slots:
         yenidenKur(d);
         d.sekme->ssepetShow();
         QCOMPARE(d.sekme->cxGridDBTableView1->rowCount(), 0);
+        // Only the cells wait for the lines; the header and scroll bar paint with the page.
+        QVERIFY(!d.sekme->cxGridDBTableView1->table()->viewport()->updatesEnabled());
+        QVERIFY(d.sekme->cxGridDBTableView1->table()->updatesEnabled());
         birak.release();
         QTRY_COMPARE(d.sekme->cxGridDBTableView1->rowCount(), 2);
         // As after a reload at once: the first line focused, the grid painted.
         QCOMPARE(d.sekme->cxGridDBTableView1->focusedRow(), 0);
-        QVERIFY(d.sekme->cxGridDBTableView1->table()->updatesEnabled());
+        QVERIFY(d.sekme->cxGridDBTableView1->table()->viewport()->updatesEnabled());
         QCOMPARE(d.ssepet->BagTag(), 2);
         QCOMPARE(d.sekme->geneltoplaml->text(), QStringLiteral("165,20"));
         QTRY_COMPARE(d.sekme->teslimbox->ItemIndex(), 1);
@@ -324,7 +335,7 @@ private slots:
         QTest::qWait(20);
         QCOMPARE(d.sekme->cxGridDBTableView1->rowCount(), 2);
         QCOMPARE(d.ssepet->BagTag(), 2);
-        QVERIFY(d.sekme->cxGridDBTableView1->table()->updatesEnabled());
+        QVERIFY(d.sekme->cxGridDBTableView1->table()->viewport()->updatesEnabled());
     }
 
     void teslimOnSecimi_data()
