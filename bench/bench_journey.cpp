@@ -133,10 +133,13 @@ bool bekle(const std::function<bool()> &kosul, int ms = 30000)
 
 // Notes the moment a widget has been painted while a condition held: the
 // paint event is seen before the widget draws, so the time is taken once the
-// event loop is back, after the window's whole repaint was flushed.
+// event loop is back, after the window's whole repaint was flushed. The
+// time is read there, on the journey's clock `saat`, not when the waiting
+// loop next looks (it looks each millisecond).
 class BoyamaBekcisi : public QObject {
 public:
-    BoyamaBekcisi(QWidget *w, std::function<bool()> kosul) : m_w(w), m_kosul(std::move(kosul))
+    BoyamaBekcisi(QWidget *w, std::function<bool()> kosul, const QElapsedTimer &saat)
+        : m_w(w), m_kosul(std::move(kosul)), m_saat(saat)
     {
         m_w->installEventFilter(this);
     }
@@ -146,13 +149,21 @@ public:
             m_w->removeEventFilter(this);
     }
     bool boyandi() const { return m_bitti; }
+    // Milliseconds on the journey's clock when the painting was done.
+    double ms() const { return m_ms; }
 
 protected:
     bool eventFilter(QObject *o, QEvent *e) override
     {
         if (o == m_w && e->type() == QEvent::Paint && !m_goruldu && m_kosul()) {
             m_goruldu = true;
-            QMetaObject::invokeMethod(this, [this] { m_bitti = true; }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    m_ms = msSince(m_saat);
+                    m_bitti = true;
+                },
+                Qt::QueuedConnection);
         }
         return false;
     }
@@ -160,8 +171,10 @@ protected:
 private:
     QPointer<QWidget> m_w;
     std::function<bool()> m_kosul;
+    const QElapsedTimer &m_saat;
     bool m_goruldu = false;
     bool m_bitti = false;
+    double m_ms = 0;
 };
 
 // Hands each modal window that comes up, once, to the action for its
@@ -318,13 +331,13 @@ public:
             t.start();
             cocuk<QPushButton>(w, "Button1")->click();
         });
-        BoyamaBekcisi boya(f.kullanicilbl, [&f] { return f.isVisible() && !f.kullanicilbl->text().isEmpty(); });
+        BoyamaBekcisi boya(f.kullanicilbl, [&f] { return f.isVisible() && !f.kullanicilbl->text().isEmpty(); }, t);
         f.FormCreate();
         f.resize(kEkranGenisligi, kEkranYuksekligi);
         f.show();
         if (!bekle([&] { return boya.boyandi(); }))
             qFatal("bench_journey: the main window was not painted after the login");
-        const double ms = msSince(t);
+        const double ms = boya.ms();
         // The start-up calls (badges, adverts, rates) go on after the window
         // shows: the rounds that follow start once they have ended, so that
         // each times its own journey.
@@ -413,13 +426,13 @@ void aramaYolculugu(benchmark::State &state, Yolculuk &y)
             bitti = true;
             bittiMs = msSince(t);
         });
-        BoyamaBekcisi boya(g->table()->viewport(), [&] { return bitti && g->rowCount() > 0; });
+        BoyamaBekcisi boya(g->table()->viewport(), [&] { return bitti && g->rowCount() > 0; }, t);
         QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
         t.start();
         QCoreApplication::sendEvent(s.araedit, &enter);
         if (!bekle([&] { return boya.boyandi(); }))
             qFatal("bench_journey: no rows painted after the search");
-        yolculuk.ekle(msSince(t));
+        yolculuk.ekle(boya.ms());
         tamamlanma.ekle(bittiMs);
         QObject::disconnect(baglanti);
         satir = g->rowCount();
@@ -460,12 +473,12 @@ void sepeteEkleYolculugu(benchmark::State &state, Yolculuk &y)
             tiklandi = true;
             cocuk<QPushButton>(w, "ParcaliTus1")->click();
         });
-        BoyamaBekcisi boya(sekmeler, [&] { return tiklandi && f.ssepet->BagTag() != once; });
+        BoyamaBekcisi boya(sekmeler, [&] { return tiklandi && f.ssepet->BagTag() != once; }, t);
         // The dialog is modal: the round goes on inside its event loop.
         QTimer::singleShot(0, &s, [&s] { s.cxGrid1DBTableView1DblClick(); });
         if (!bekle([&] { return boya.boyandi(); }))
             qFatal("bench_journey: the basket badge was not painted after adding");
-        yolculuk.ekle(msSince(t));
+        yolculuk.ekle(boya.ms());
         const int stokno = g->focusedValue(QStringLiteral("STOK_STOKNO")).toInt();
         const int carino = f.sbilgi.CARINO();
         ekle.ekle(y.olc([&](TServerMethods1Client &c) {
@@ -530,7 +543,7 @@ void sepetSekmesiYolculugu(benchmark::State &state, Yolculuk &y)
             yukleme.ekle(msSince(z));
             yuklemeIslemci.ekle(uiCpuMs() - cpu);
         });
-        BoyamaBekcisi boya(g->table()->viewport(), [&] { return yuklendi && g->rowCount() == kSepetSatiri; });
+        BoyamaBekcisi boya(g->table()->viewport(), [&] { return yuklendi && g->rowCount() == kSepetSatiri; }, z);
         cpu = uiCpuMs();
         z.start();
         VARO_OLCUM_SAYACI();
@@ -538,7 +551,7 @@ void sepetSekmesiYolculugu(benchmark::State &state, Yolculuk &y)
         if (!bekle([&] { return boya.boyandi(); }))
             qFatal("bench_journey: the basket rows were not painted");
         VARO_OLCUM_SAYACI();
-        yolculuk.ekle(msSince(z));
+        yolculuk.ekle(boya.ms());
         islemci.ekle(uiCpuMs() - cpu);
         QObject::disconnect(baglanti);
         sepetVer.ekle(y.olc([&](TServerMethods1Client &c) { return c.SepetVer(carino)->recordCount(); }));
@@ -593,11 +606,11 @@ void siparisGonderYolculugu(benchmark::State &state, Yolculuk &y)
             z.start();
             return int(QDialog::Accepted);
         };
-        BoyamaBekcisi boya(g->table()->viewport(), [&] { return onaylandi && g->rowCount() == 0; });
+        BoyamaBekcisi boya(g->table()->viewport(), [&] { return onaylandi && g->rowCount() == 0; }, z);
         QTimer::singleShot(0, &t, [&t] { t.Button1Click(); });
         if (!bekle([&] { return boya.boyandi(); }))
             qFatal("bench_journey: the emptied basket was not painted after sending");
-        yolculuk.ekle(msSince(z));
+        yolculuk.ekle(boya.ms());
         islemci.ekle(uiCpuMs() - cpu);
         if (!y.mesajlar.contains(varo::sepet::SepetSekmesi::kGonderildi))
             qFatal("bench_journey: the order was not sent");
