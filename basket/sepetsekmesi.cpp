@@ -576,10 +576,12 @@ void SepetSekmesi::TeslimKargoYukleArkaplanda()
         DataSet teslim, kargoTurleri;
         bool geldi = false;
     };
-    const quint64 nesil = ++m_teslimNesil;
     auto govde = m_sunucu.teslimKargoHazirla();
+    // A hook with nothing to run leaves a load already on its way to fill
+    // the lists.
     if (!govde)
         return;
+    const quint64 nesil = ++m_teslimNesil;
     shell::Yukle<Listeler>(
         [govde = std::move(govde)](Listeler &l) { l.geldi = govde(l.teslim, l.kargoTurleri); },
         [this, nesil](Listeler &l, std::exception_ptr hata) {

@@ -312,6 +312,30 @@ private slots:
         QCOMPARE(d.ssepet->BagTag(), 1);
     }
 
+    // A second load with nothing to run does not drop the first one's lists.
+    void bosYuklemeOncekiniBirakmaz()
+    {
+        Duzen d(ikiSatir());
+        QSemaphore birak;
+        int cagri = 0;
+        auto ver = d.sunucu.sunucu().teslimKargoVer;
+        yenidenKur(d, [&]() -> std::function<bool(DataSet &, DataSet &)> {
+            if (cagri++ > 0)
+                return {};
+            return [&birak, ver](DataSet &teslim, DataSet &kargo) {
+                birak.acquire();
+                return ver(teslim, kargo);
+            };
+        });
+        d.sekme->TeslimKargoYukleArkaplanda();
+        d.sekme->TeslimKargoYukleArkaplanda();
+        QCOMPARE(cagri, 2);
+        birak.release();
+        QTRY_COMPARE(d.sekme->teslimbox->sayi(), 3);
+        QCOMPARE(d.sekme->teslimbox->ItemIndex(), 1);
+        QCOMPARE(d.sekme->boxkargo->sayi(), 2);
+    }
+
     // A worker that fails: the table keeps its lines, the grid is shown
     // again, and the lists' error is told on the UI thread.
     void havuzdaHata()
