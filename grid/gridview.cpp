@@ -262,7 +262,16 @@ public:
         opt.features &= ~QStyleOptionViewItem::HasDecoration;
         const QWidget *w = option.widget;
         QStyle *style = w ? w->style() : QApplication::style();
-        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, w);
+        // With nothing but the cell's state to show, the background is drawn
+        // here as for a plain text cell: through the style it cost as much as
+        // the check mark or picture on it.
+        const bool itemRules = m_painting ? m_itemRules : itemRulesMayApply(w);
+        if (!itemRules && opt.backgroundBrush.style() == Qt::NoBrush && !(opt.state & QStyle::State_HasFocus)) {
+            if (opt.state & QStyle::State_Selected)
+                painter->fillRect(opt.rect, opt.palette.brush(colorGroup(opt.state), QPalette::Highlight));
+        } else {
+            style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, w);
+        }
         const QRect cell = option.rect.adjusted(1, 1, -1, -1);
         if (kind == CellKind::CheckBox) {
             QStyleOptionViewItem box = option;
@@ -289,6 +298,13 @@ public:
         painter->setRenderHint(QPainter::SmoothPixmapTransform);
         painter->drawPixmap(target, pm, QRectF(pm.rect()));
         painter->restore();
+    }
+
+    static QPalette::ColorGroup colorGroup(QStyle::State state)
+    {
+        return !(state & QStyle::State_Enabled) ? QPalette::Disabled
+            : !(state & QStyle::State_Active)   ? QPalette::Inactive
+                                                : QPalette::Normal;
     }
 
     bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
@@ -360,9 +376,7 @@ private:
         // rule for items may still give it one.
         const bool itemRules = m_painting ? m_itemRules : itemRulesMayApply(w);
         const bool plain = opt.backgroundBrush.style() == Qt::NoBrush && !itemRules;
-        const QPalette::ColorGroup group = !(opt.state & QStyle::State_Enabled) ? QPalette::Disabled
-            : !(opt.state & QStyle::State_Active)                              ? QPalette::Inactive
-                                                                               : QPalette::Normal;
+        const QPalette::ColorGroup group = colorGroup(opt.state);
         if (plain && (opt.state & QStyle::State_Selected)) {
             // The style fills a selected cell with the highlight; without
             // rules of its own the style sheet's style only looks for them
