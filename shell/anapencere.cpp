@@ -1,6 +1,5 @@
 #include "shell/anapencere.h"
 
-#include "shell/arkaplan.h"
 #include "shell/mesajkutusu.h"
 
 #include <QLabel>
