@@ -100,11 +100,7 @@ void FiyatListesi::VaroOrjinalAra()
     cxGrid7DBTableView1->beginUpdate();
     varoedit->setEnabled(false);
     shell::Yukle<DataSet>(
-        [ara = varodeAra, s = varoedit->text()](DataSet &sonuc) {
-            if (!ara)
-                throw std::runtime_error("no lookup");
-            ara(s, sonuc);
-        },
+        shell::GovdeHazirla(varodeAra, "no lookup", varoedit->text()),
         [this](DataSet &sonuc, std::exception_ptr hata) {
             const bool hatali = bool(hata);
             if (!hatali) {  // on failure the list keeps what it held

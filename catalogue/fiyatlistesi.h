@@ -24,8 +24,9 @@ class FiyatListesi : public QObject {
 public:
     FiyatListesi(shell::TsTabSheet *sayfa, shell::TMesgulAnimasyonu *gif, QObject *parent = nullptr);
 
-    // Worker thread: fills the table for the text, throws on failure.
-    std::function<void(const QString &s, DataSet &hedef)> varodeAra;
+    // Called on the UI thread for the text; the body it gives fills the table
+    // on a worker thread and throws on failure.
+    std::function<std::function<void(DataSet &hedef)>(const QString &s)> varodeAra;
 
     QLineEdit *varoedit = nullptr;
     QToolButton *sSpeedButton3 = nullptr;  // "Temizle"

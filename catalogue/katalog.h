@@ -34,15 +34,19 @@ struct KatalogYeri {
                              *gifduyuru = nullptr, *gifvaroara = nullptr;
 };
 
-// The server calls behind the catalogue. Those marked "worker" run on a
-// background thread with their own connection; the others on the UI thread
-// with the main connection. All throw when the connection or the call fails.
+// The server calls behind the catalogue. Those marked "worker" are called on
+// the UI thread when the task is made and hand back the body the pool runs,
+// with its own copy of the connection and session taken then; the others run
+// on the UI thread with the main connection. All throw (the worker ones from
+// their body) when the connection or the call fails.
+template <class... A>
+using Hazirlik = shell::Kanca<std::function<void(DataSet &hedef)>(A...)>;
 struct KatalogSunucusu {
-    shell::Kanca<void(const QString &kod, DataSet &hedef)> stokAraVaro{"katalog.stokAraVaro"};  // worker
-    shell::Kanca<void(DataSet &hedef)> varoYenilerVer{"katalog.varoYenilerVer"};                   // worker
-    shell::Kanca<void(DataSet &hedef)> varoKampanyaliVer{"katalog.varoKampanyaliVer"};             // worker
-    shell::Kanca<QList<Duyuru>()> acilisEkranlarVer{"katalog.acilisEkranlarVer"};                  // worker
-    shell::Kanca<void(const QString &s, DataSet &hedef)> varodeAra{"katalog.varodeAra"};           // worker
+    Hazirlik<const QString &> stokAraVaro{"katalog.stokAraVaro"};                               // worker
+    Hazirlik<> varoYenilerVer{"katalog.varoYenilerVer"};                                        // worker
+    Hazirlik<> varoKampanyaliVer{"katalog.varoKampanyaliVer"};                                  // worker
+    shell::Kanca<std::function<QList<Duyuru>()>()> acilisEkranlarVer{"katalog.acilisEkranlarVer"};  // worker
+    Hazirlik<const QString &> varodeAra{"katalog.varodeAra"};                                   // worker
     shell::Kanca<void(DataSet &hedef)> sepetVer{"katalog.sepetVer"};
     // The basket for a worker: called on the UI thread, hands back the body
     // the pool runs, with a connection of its own.

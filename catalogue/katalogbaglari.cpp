@@ -25,39 +25,57 @@ void kopyala(const DataSet *kaynak, DataSet &hedef)
     hedef.copyFrom(*kaynak);
 }
 
+}  // namespace
+
 KatalogSunucusu katalogSunucusu(shell::AnaPencere &f)
 {
     KatalogSunucusu s;
-    // These run on the pool: they hold the window's copier, never the window.
-    const std::shared_ptr<const shell::PencereKopyacisi> k = f.kopyacisi();
-    s.stokAraVaro = [k](const QString &kod, DataSet &hedef) {
-        auto c = k->al();
-        TServerMethods1Client client(*c.baglanti);
-        kopyala(client.StokAraVaro(kod, std::move(c.oturum)), hedef);
+    // Called on the UI thread: the copies are taken here, when the task is
+    // made, and the bodies on the pool hold only them, never the window.
+    s.stokAraVaro = [&f](const QString &kod) {
+        return [k = f.sunucuKopyasi(), kod](DataSet &hedef) {
+            shell::AcikCalistir(*k.baglanti, 0, [&](Connection &c) {
+                TServerMethods1Client client(c);
+                kopyala(client.StokAraVaro(kod, k.oturumKopyasi()), hedef);
+            });
+        };
     };
-    s.varoYenilerVer = [k](DataSet &hedef) {
-        auto c = k->al();
-        TServerMethods1Client client(*c.baglanti);
-        kopyala(client.VaroYenilerVer(c.oturum->CARINO()), hedef);
+    s.varoYenilerVer = [&f] {
+        return [c = f.baglantiKopyasi().baglanti, carino = f.sbilgi.CARINO()](DataSet &hedef) {
+            shell::AcikCalistir(*c, 0, [&](Connection &b) {
+                TServerMethods1Client client(b);
+                kopyala(client.VaroYenilerVer(carino), hedef);
+            });
+        };
     };
-    s.varoKampanyaliVer = [k](DataSet &hedef) {
-        auto c = k->al();
-        TServerMethods1Client client(*c.baglanti);
-        kopyala(client.VaroKampanyaliVer(c.oturum->CARINO(), c.oturum->MusteriTipi()), hedef);
+    s.varoKampanyaliVer = [&f] {
+        return [c = f.baglantiKopyasi().baglanti, carino = f.sbilgi.CARINO(),
+                tip = f.sbilgi.MusteriTipi()](DataSet &hedef) {
+            shell::AcikCalistir(*c, 0, [&](Connection &b) {
+                TServerMethods1Client client(b);
+                kopyala(client.VaroKampanyaliVer(carino, tip), hedef);
+            });
+        };
     };
-    s.acilisEkranlarVer = [k] {
-        auto c = k->al();
-        TServerMethods1Client client(*c.baglanti);
-        QList<Duyuru> liste;
-        if (TAcilisEkranlar *l = client.AcilisEkranlarVer())
-            for (int i = 0; i < l->Count(); ++i)
-                liste.append({(*l)[i]->SiraNo(), (*l)[i]->Resim(), (*l)[i]->Baslik(), (*l)[i]->Arama()});
-        return liste;
+    s.acilisEkranlarVer = [&f] {
+        return [c = f.baglantiKopyasi().baglanti] {
+            return shell::AcikCalistir(*c, 0, [](Connection &b) {
+                TServerMethods1Client client(b);
+                QList<Duyuru> liste;
+                if (TAcilisEkranlar *l = client.AcilisEkranlarVer())
+                    for (int i = 0; i < l->Count(); ++i)
+                        liste.append({(*l)[i]->SiraNo(), (*l)[i]->Resim(), (*l)[i]->Baslik(), (*l)[i]->Arama()});
+                return liste;
+            });
+        };
     };
-    s.varodeAra = [k](const QString &t, DataSet &hedef) {
-        auto c = k->al();
-        TServerMethods1Client client(*c.baglanti);
-        kopyala(client.VarodeAra(t), hedef);
+    s.varodeAra = [&f](const QString &t) {
+        return [c = f.baglantiKopyasi().baglanti, t](DataSet &hedef) {
+            shell::AcikCalistir(*c, 0, [&](Connection &b) {
+                TServerMethods1Client client(b);
+                kopyala(client.VarodeAra(t), hedef);
+            });
+        };
     };
     s.sepetVer = [&f](DataSet &hedef) {
         if (!BaglantiKur(f.bagc, 1))
@@ -124,9 +142,6 @@ KatalogSunucusu katalogSunucusu(shell::AnaPencere &f)
     s.sepetGuncelle = satir(false);
     return s;
 }
-
-
-}  // namespace
 
 void kur(shell::AnaPencere &p)
 {

@@ -194,11 +194,7 @@ void StokSekmesi::aramaBaslat()
     // The code untrimmed: the server gets what was typed.
     const int cari = m_cariSayaci;
     shell::Yukle<DataSet>(
-        [ara = m_islem.stokAraVaro, kod = araedit->text()](DataSet &sonuc) {
-            if (!ara)
-                throw std::runtime_error("no search");
-            ara(kod, sonuc);
-        },
+        shell::GovdeHazirla(m_islem.stokAraVaro, "no search", araedit->text()),
         [this, cari](DataSet &sonuc, std::exception_ptr hata) {
             const bool hatali = bool(hata);
             araedit->setEnabled(true);

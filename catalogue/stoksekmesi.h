@@ -34,9 +34,10 @@ struct StokSekmesiYeri {
 
 // What the stock tab asks of the rest of the program.
 struct StokSekmesiIslemleri {
-    // Runs on a worker thread with its own connection: fills the table with
-    // the rows found for the untrimmed text, throws when anything fails.
-    std::function<void(const QString &kod, DataSet &hedef)> stokAraVaro;
+    // Called on the UI thread for the untrimmed text; the body it gives runs
+    // on a worker thread with its own connection, fills the table with the
+    // rows found and throws when anything fails.
+    std::function<std::function<void(DataSet &hedef)>(const QString &kod)> stokAraVaro;
     // The basket and its reload.
     std::function<DataSet *()> sepet;
     std::function<void()> sepetiYenile;

@@ -98,7 +98,7 @@ void UrunVitrini::Yukle()
     izgara->setDataSource(nullptr);
     izgara->beginUpdate();
     vitrinYukle<DataSet>(
-        this, m_suruyor, m_gif, izgara, yukle,
+        this, m_suruyor, m_gif, izgara, shell::GovdeHazirla(yukle, "no loader"),
         [this](DataSet &sonuc) {
             veri->disableControls();
             veri->copyFrom(sonuc);
@@ -163,14 +163,10 @@ void DuyuruVitrini::Yukle()
     if (m_suruyor)
         return;
     izgara->beginUpdate();
-    auto govde = yukle;
+    auto govde = shell::GovdeHazirla(yukle, "no loader");
     vitrinYukle<QList<Duyuru>>(
         this, m_suruyor, m_gif, izgara,
-        [govde](QList<Duyuru> &liste) {
-            if (!govde)
-                throw std::runtime_error("no loader");
-            liste = govde();
-        },
+        [govde](QList<Duyuru> &liste) { liste = govde(); },
         [this](QList<Duyuru> &liste) {
             DataSet *ds = izgara->dataSet();
             if (!ds)

@@ -33,8 +33,9 @@ public:
     enum Tur { Yeniler, Kampanya };
     UrunVitrini(Tur tur, shell::TsTabSheet *sayfa, shell::TMesgulAnimasyonu *gif, QObject *parent = nullptr);
 
-    // Worker thread: fills the table, throws on failure.
-    std::function<void(DataSet &hedef)> yukle;
+    // Called on the UI thread for each load; the body it gives fills the
+    // table on a worker thread and throws on failure.
+    std::function<std::function<void(DataSet &hedef)>()> yukle;
     // Double click on a row, with the stock number (the data set is on it).
     std::function<void(int stokno)> ciftTiklandi;
 
@@ -61,7 +62,8 @@ class DuyuruVitrini : public QObject {
 public:
     DuyuruVitrini(shell::TsTabSheet *sayfa, shell::TMesgulAnimasyonu *gif, QObject *parent = nullptr);
 
-    std::function<QList<Duyuru>()> yukle;  // worker thread; throws on failure
+    // As UrunVitrini::yukle: the body runs on a worker thread.
+    std::function<std::function<QList<Duyuru>()>()> yukle;
     std::function<void()> kampanyayaGit;
     std::function<void()> yenilereGit;
     std::function<void(const QString &metin)> ara;

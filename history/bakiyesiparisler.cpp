@@ -294,7 +294,12 @@ Tbakiyesiparisler::Tbakiyesiparisler(const GecmisSunucusu &sunucu, QWidget *pare
     duzBilgi = [this](const QString &baslik, const QString &metin) { QMessageBox::information(this, baslik, metin); };
 }
 
-Tbakiyesiparisler::~Tbakiyesiparisler() = default;
+Tbakiyesiparisler::~Tbakiyesiparisler()
+{
+    // The grid and its table go with QWidget's children, after this part of
+    // the dialog is gone: the focus change their going reports must not reach it.
+    disconnect(cxGridDBTableView1, nullptr, this, nullptr);
+}
 
 template <class F>
 void Tbakiyesiparisler::hataylaCalis(F &&is)

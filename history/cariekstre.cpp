@@ -277,7 +277,7 @@ CariEkstre::CariEkstre(const CariEkstreYeri &yer, const GecmisSunucusu &sunucu, 
 void CariEkstre::sccariekstreShow()
 {
     m_yukleme->baslat(
-        m_sunucu.cariEkstreVer, m_oturum ? m_oturum->CARINO() : 0,
+        m_sunucu.cariEkstreVer, m_bagc, m_oturum ? m_oturum->CARINO() : 0,
         [this](const DataSet &sonuc) {
             EKSTRE->disableControls();
             EKSTRE->copyFrom(sonuc);

@@ -36,16 +36,6 @@ void Gecmis::cariDegisti()
         bakiyeler->sTabbakiyelerShow();
 }
 
-namespace {
-
-// Workers hold the window's copier, never the window.
-AcikBaglantiKopyasi acikKopya(const shell::AnaPencere &p)
-{
-    return [k = p.kopyacisi()] { return k->baglanti(); };
-}
-
-}  // namespace
-
 void kur(shell::AnaPencere &p)
 {
     GecmisYeri yer;
@@ -55,7 +45,7 @@ void kur(shell::AnaPencere &p)
     yer.sTabbakiyeler = p.sTabbakiyeler;
     yer.gifoncekiler = p.gifoncekiler;
     yer.gifekstre = p.gifekstre;
-    auto *g = new Gecmis(yer, sunucuCagrilari(acikKopya(p)), p.bagc, p.sbilgi, p.pencere());
+    auto *g = new Gecmis(yer, sunucuCagrilari(), p.bagc, p.sbilgi, p.pencere());
     p.cariDegistigindeCalistir([g] { g->cariDegisti(); });
 }
 
@@ -65,7 +55,7 @@ void siparisBakiyeleriniAc(shell::AnaPencere &p, const TSonucBilgisi &oturum, Ba
     // hands a copy of that with every change.
     TSonucBilgisi kopya;
     kopya.Kopyala(oturum);
-    const GecmisSunucusu sunucu = sunucuCagrilari(acikKopya(p));
+    const GecmisSunucusu sunucu = sunucuCagrilari();
     if (acan == BakiyeAcan::CariSecimi)
         CariBakiyeleriAc(p.pencere(), p.bagc, kopya, sunucu);
     else
@@ -74,7 +64,7 @@ void siparisBakiyeleriniAc(shell::AnaPencere &p, const TSonucBilgisi &oturum, Ba
 
 void tumSiparisleriAc(shell::AnaPencere &p, int stokno)
 {
-    TumSiparisleriAc(p.pencere(), p.bagc, p.sbilgi, stokno, sunucuCagrilari(acikKopya(p)));
+    TumSiparisleriAc(p.pencere(), p.bagc, p.sbilgi, stokno, sunucuCagrilari());
 }
 
 }  // namespace varo::gecmis

@@ -52,18 +52,14 @@ std::unique_ptr<TSonucBilgisi> kopyasi(const TSonucBilgisi &k)
 
 }  // namespace
 
-GecmisSunucusu sunucuCagrilari(AcikBaglantiKopyasi kopya)
+GecmisSunucusu sunucuCagrilari()
 {
     GecmisSunucusu s;
-    s.oncekiSiparisler2 = [kopya](int carino, DataSet &hedef) {
-        auto c = kopya();
-        TServerMethods1Client client(*c);
-        kopyala(client.OncekiSiparisler2(carino), hedef);
+    s.oncekiSiparisler2 = [](Connection &c, int carino, DataSet &hedef) {
+        hataylaCagir(c, [&](TServerMethods1Client &cl) { kopyala(cl.OncekiSiparisler2(carino), hedef); });
     };
-    s.cariEkstreVer = [kopya](int carino, DataSet &hedef) {
-        auto c = kopya();
-        TServerMethods1Client client(*c);
-        kopyala(client.CariEkstreVer(carino), hedef);
+    s.cariEkstreVer = [](Connection &c, int carino, DataSet &hedef) {
+        hataylaCagir(c, [&](TServerMethods1Client &cl) { kopyala(cl.CariEkstreVer(carino), hedef); });
     };
     s.siparisAyrintisi = [](Connection &c, int carino, int idnosu, DataSet &hedef) {
         return bildirerekCagir(c, [&](TServerMethods1Client &cl) { kopyala(cl.SiparisAyrintisi(carino, idnosu), hedef); });

@@ -1,8 +1,8 @@
 #pragma once
 // The server calls behind the history windows. The list loads of the tabs run
-// on a worker thread and open their own copy of the main connection; the
-// dialogs call on the user-interface thread over the connection they are
-// given. Every call throws when the connection or the call fails, except the
+// on a worker thread over a copy of the main connection taken when the load
+// was made; the dialogs call on the user-interface thread over the connection
+// they are given. Each call opens the connection it is given and closes it. Every call throws when the connection or the call fails, except the
 // detail loads marked "false", which report a connection that cannot be
 // opened themselves and leave their target as it was.
 
@@ -33,9 +33,10 @@ struct BakiyeArgumanlari {
 };
 
 struct GecmisSunucusu {
-    // Worker thread, own connection copy, no report of a failed open.
-    std::function<void(int carino, DataSet &hedef)> oncekiSiparisler2;
-    std::function<void(int carino, DataSet &hedef)> cariEkstreVer;
+    // Worker thread, over its own connection copy; a failed open is raised
+    // as ConnectionError, not reported.
+    std::function<void(Connection &, int carino, DataSet &hedef)> oncekiSiparisler2;
+    std::function<void(Connection &, int carino, DataSet &hedef)> cariEkstreVer;
 
     // User-interface thread over the given connection; false when it could
     // not be opened (already reported).
@@ -57,12 +58,7 @@ struct GecmisSunucusu {
     std::function<void(Connection &, int carino, int stokno, DataSet &hedef)> tumSiparislerVer;
 };
 
-// An open copy of the main connection, for a call on a worker thread; throws
-// ConnectionError when it cannot be opened.
-using AcikBaglantiKopyasi = std::function<std::unique_ptr<Connection>()>;
-
-// The calls made through the order server's method client; the worker calls
-// take a copy from `kopya` for each call.
-GecmisSunucusu sunucuCagrilari(AcikBaglantiKopyasi kopya);
+// The calls made through the order server's method client.
+GecmisSunucusu sunucuCagrilari();
 
 }  // namespace varo::gecmis

@@ -54,7 +54,8 @@ GridYuklemesi::GridYuklemesi(GridView *g, DataSource *kaynak, QObject *baglam, s
 {
 }
 
-void GridYuklemesi::baslat(Getir getir, int carino, Uygula uygula, Yerlestir yerlestir, Bitti bitti)
+void GridYuklemesi::baslat(Getir getir, const Connection *bagc, int carino, Uygula uygula, Yerlestir yerlestir,
+                           Bitti bitti)
 {
     if (m_suruyor) {
         m_yeniden_istendi = true;
@@ -66,11 +67,14 @@ void GridYuklemesi::baslat(Getir getir, int carino, Uygula uygula, Yerlestir yer
     m_g->setEnabled(false);
     m_g->setDataSource(nullptr);
     m_g->beginUpdate();
+    std::shared_ptr<Connection> kopya = bagc ? bagc->CloneConnection() : nullptr;
     shell::Yukle<DataSet>(
-        [getir = std::move(getir), carino](DataSet &sonuc) {
+        [getir = std::move(getir), kopya, carino](DataSet &sonuc) {
             if (!getir)
                 throw std::runtime_error("no loader");
-            getir(carino, sonuc);
+            if (!kopya)
+                throw ConnectionError(kBaglantiKurulamiyor.toStdString());
+            getir(*kopya, carino, sonuc);
         },
         [this, uygula = std::move(uygula), yerlestir = std::move(yerlestir),
          bitti = std::move(bitti)](DataSet &sonuc, std::exception_ptr hata) {

@@ -14,6 +14,7 @@ class QPushButton;
 class QWidget;
 
 namespace varo {
+class Connection;
 class DataSet;
 class DataSource;
 class GridView;
@@ -41,7 +42,8 @@ std::pair<QPushButton *, QPushButton *> kaydetKapatDugmeleri(QDialog *d, QBoxLay
 // so a customer chosen meanwhile is not dropped.
 class GridYuklemesi {
 public:
-    using Getir = std::function<void(int carino, DataSet &sonuc)>;  // worker thread; throws on failure
+    // Worker thread, on a copy of the connection it opens and closes; throws on failure.
+    using Getir = std::function<void(Connection &kopya, int carino, DataSet &sonuc)>;
     using Uygula = std::function<void(const DataSet &sonuc)>;  // UI thread, grid detached; may throw
     using Yerlestir = std::function<void(bool hata)>;          // UI thread, grid back and fitted
     using Bitti = std::function<void(bool hata)>;              // UI thread, last
@@ -49,7 +51,8 @@ public:
     GridYuklemesi(GridView *g, DataSource *kaynak, QObject *baglam, std::function<void()> yeniden);
     shell::TMesgulAnimasyonu *mesgul = nullptr;
 
-    void baslat(Getir getir, int carino, Uygula uygula, Yerlestir yerlestir, Bitti bitti);
+    // The copy of `bagc` is taken here, on the UI thread, as the load starts.
+    void baslat(Getir getir, const Connection *bagc, int carino, Uygula uygula, Yerlestir yerlestir, Bitti bitti);
     bool suruyor() const { return m_suruyor; }
 
 private:

@@ -176,7 +176,7 @@ OncekiSiparisler::OncekiSiparisler(const OncekiSiparislerYeri &yer, const Gecmis
 void OncekiSiparisler::soncekiShow()
 {
     m_yukleme->baslat(
-        m_sunucu.oncekiSiparisler2, m_oturum ? m_oturum->CARINO() : 0,
+        m_sunucu.oncekiSiparisler2, m_bagc, m_oturum ? m_oturum->CARINO() : 0,
         [this](const DataSet &sonuc) {
             ONCEKILER->disableControls();
             ONCEKILER->copyFrom(sonuc);

@@ -1,6 +1,5 @@
 #include "shell/anapencere.h"
 
-#include "shell/arkaplan.h"
 #include "shell/mesajkutusu.h"
 
 #include <QLabel>
@@ -8,42 +7,22 @@
 
 namespace varo::shell {
 
-AnaPencere::~AnaPencere() { m_kopyacisi->m_pencere = nullptr; }
+AnaPencere::~AnaPencere() = default;
 
-namespace {
-
-void ac(Connection &c, int rapor)
+std::unique_ptr<TSonucBilgisi> SunucuKopyasi::oturumKopyasi() const
 {
-    if (!BaglantiKur(c, rapor))
-        throw ConnectionError(kBaglantiKurulamiyor.toStdString());
-}
-
-}  // namespace
-
-PencereKopyacisi::Kopya PencereKopyacisi::al(int rapor) const
-{
-    Kopya k;
-    ArayuzdeCalistir([&] {
-        if (!m_pencere)
-            throw ConnectionError(kBaglantiKurulamiyor.toStdString());
-        k.baglanti = m_pencere->bagc.CloneConnection();
-        k.oturum = m_pencere->oturumKopyasi();
-    });
-    ac(*k.baglanti, rapor);
+    auto k = std::make_unique<TSonucBilgisi>();
+    if (oturum)
+        k->Kopyala(*oturum);
     return k;
 }
 
-std::unique_ptr<Connection> PencereKopyacisi::baglanti(int rapor) const
+SunucuKopyasi AnaPencere::sunucuKopyasi() const
 {
-    std::unique_ptr<Connection> c;
-    ArayuzdeCalistir([&] {
-        if (!m_pencere)
-            throw ConnectionError(kBaglantiKurulamiyor.toStdString());
-        c = m_pencere->bagc.CloneConnection();
-    });
-    ac(*c, rapor);
-    return c;
+    return {bagc.CloneConnection(), oturumKopyasi()};
 }
+
+SunucuKopyasi AnaPencere::baglantiKopyasi() const { return {bagc.CloneConnection(), nullptr}; }
 
 std::unique_ptr<TSonucBilgisi> AnaPencere::oturumKopyasi() const
 {

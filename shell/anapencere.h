@@ -26,27 +26,31 @@ namespace varo::shell {
 
 class AnaPencere;
 
-// What a background body needs of the window, for bodies to hold instead of
-// the window. The copies are taken on the UI thread, where the window changes
-// (a customer change rewrites the session), so a body never reads it half
-// written; once the window is gone they are refused.
-class PencereKopyacisi {
-public:
-    struct Kopya {
-        std::unique_ptr<Connection> baglanti;  // open
-        std::unique_ptr<TSonucBilgisi> oturum;
-    };
-    explicit PencereKopyacisi(const AnaPencere *pencere) : m_pencere(pencere) {}
-    // From any thread: the connection is opened on the calling one. Throws
-    // ConnectionError when it cannot be opened or the window is gone.
-    Kopya al(int rapor = 0) const;
-    // The same for a call that names its account itself: the connection only.
-    std::unique_ptr<Connection> baglanti(int rapor = 0) const;
-
-private:
-    friend class AnaPencere;
-    const AnaPencere *m_pencere;  // read and cleared on the UI thread only
+// What a background call needs of the window, copied on the UI thread when
+// the task is made: the pool never waits for the UI thread to read the window,
+// and a body that outlives the window holds nothing of it. The connection is
+// opened by the body, on its own thread (see AcikCalistir).
+struct SunucuKopyasi {
+    std::shared_ptr<Connection> baglanti;          // not open
+    std::shared_ptr<const TSonucBilgisi> oturum;  // null for a connection-only copy
+    // A copy of the session for one call, which takes it over.
+    std::unique_ptr<TSonucBilgisi> oturumKopyasi() const;
 };
+
+// Opens `c` on the calling thread, runs `is(c)` and closes `c` again on this
+// thread, also when `is` throws. Throws ConnectionError when it cannot be
+// opened (reported first when `rapor` is 1).
+template <class F>
+decltype(auto) AcikCalistir(Connection &c, int rapor, F &&is)
+{
+    if (!BaglantiKur(c, rapor))
+        throw ConnectionError(kBaglantiKurulamiyor.toStdString());
+    struct Kapat {
+        Connection &c;
+        ~Kapat() { c.Close(); }
+    } kapat{c};
+    return is(c);
+}
 
 // What the window asks of the features. Each is set by a feature's wiring
 // function; an unset one is reported at start-up.
@@ -85,8 +89,9 @@ public:
 
     // A copy of the session for one call.
     std::unique_ptr<TSonucBilgisi> oturumKopyasi() const;
-    // For background bodies; see PencereKopyacisi.
-    std::shared_ptr<const PencereKopyacisi> kopyacisi() const { return m_kopyacisi; }
+    // For background bodies, taken on the UI thread when the task is made.
+    SunucuKopyasi sunucuKopyasi() const;
+    SunucuKopyasi baglantiKopyasi() const;  // the connection only
 
     PencereKancalari kancalar;
 
@@ -121,7 +126,6 @@ protected:
 
 private:
     std::vector<std::function<void()>> m_cariDegisti;
-    std::shared_ptr<PencereKopyacisi> m_kopyacisi = std::make_shared<PencereKopyacisi>(this);
 };
 
 // What a part that is not built yet answers, kind Bilgi.

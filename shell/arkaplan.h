@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <utility>
 
 class QThreadPool;
 
@@ -58,6 +59,30 @@ void Yukle(std::function<void(T &)> govde, std::function<void(T &, std::exceptio
             d->hata = std::current_exception();
         }
     }).Await([d, bitti = std::move(bitti)] { bitti(d->deger, d->hata); }, baglam);
+}
+
+// Asks `hazirla` here, on the UI thread, for the body a task is to run on the
+// pool, so the body takes what it needs of the window now and never waits for
+// the UI thread later. What `hazirla` throws, and a missing `hazirla` or body
+// (`yoksa`), comes out of the returned body instead, so the task's completion
+// handles it as any failure of the call.
+template <class H, class... A>
+auto GovdeHazirla(const H &hazirla, const char *yoksa, A &&...a) -> decltype(hazirla(std::forward<A>(a)...))
+{
+    using Govde = decltype(hazirla(std::forward<A>(a)...));
+    using Sonuc = typename Govde::result_type;
+    std::exception_ptr hata;
+    try {
+        if (!hazirla)
+            throw std::runtime_error(yoksa);
+        Govde g = hazirla(std::forward<A>(a)...);
+        if (!g)
+            throw std::runtime_error(yoksa);
+        return g;
+    } catch (...) {
+        hata = std::current_exception();
+    }
+    return [hata](auto &&...) -> Sonuc { std::rethrow_exception(hata); };
 }
 
 // Called on the UI thread before the window the bodies work on goes away:

@@ -16,10 +16,21 @@ namespace varo::web {
 
 namespace {
 
-// Copies of the window's connection, also for the forms' background tasks.
-AcikBaglanti acikBaglanti(const shell::AnaPencere &p)
+std::unique_ptr<Connection> acikKopya(const Connection &kaynak, int rapor)
 {
-    return [k = p.kopyacisi()](int rapor) { return k->baglanti(rapor); };
+    auto c = kaynak.CloneConnection();
+    if (!BaglantiKur(*c, rapor))
+        throw ConnectionError(kBaglantiKurulamiyor.toStdString());
+    return c;
+}
+
+// For a form's background tasks: the window's connection is copied here, on
+// the UI thread, as the form opens, and each task opens a copy of that on its
+// own thread, never waiting for the UI thread, which sits in the form's loop.
+AcikBaglanti formBaglantisi(const shell::AnaPencere &p)
+{
+    std::shared_ptr<const Connection> kaynak = p.bagc.CloneConnection();
+    return [kaynak](int rapor) { return acikKopya(*kaynak, rapor); };
 }
 
 } // namespace
@@ -30,7 +41,7 @@ void kur(shell::AnaPencere &p)
         // The identity is the computer's own, laid into the session at login.
         const QString kimlik = w.sbilgi.BILGISAYARID();
         std::unique_ptr<Tmailform> form(
-            Tmailform::Ac(w.pencere(), mailSunucusu(acikBaglanti(w), [kimlik] { return kimlik; })));
+            Tmailform::Ac(w.pencere(), mailSunucusu(formBaglantisi(w), [kimlik] { return kimlik; })));
         form->exec();
     };
 
@@ -44,14 +55,15 @@ void kur(shell::AnaPencere &p)
     };
 
     p.kancalar.acilisReklami = [](shell::AnaPencere &w) -> std::optional<QString> {
-        std::unique_ptr<Tacilisreklam> d(Tacilisreklam::Ac(w.pencere(), reklamSunucusu(acikBaglanti(w))));
+        std::unique_ptr<Tacilisreklam> d(Tacilisreklam::Ac(w.pencere(), reklamSunucusu(formBaglantisi(w))));
         if (d->exec() != QDialog::Accepted)
             return std::nullopt;
         return d->arama;
     };
 
     SanalPosSunucusu s;
-    s.cariDurumVer = cariDurumCagrisi(acikBaglanti(p));
+    // Asked on the UI thread as the page shows: the connection as it is then.
+    s.cariDurumVer = cariDurumCagrisi([&p](int rapor) { return acikKopya(p.bagc, rapor); });
     s.carino = [&p] { return p.sbilgi.CARINO(); };
     s.cariAdi = [&p] { return p.sbilgi.CariAdi(); };
     s.portalKoku = portalKoku(Connection::portalHost());

@@ -3,18 +3,30 @@
 #include "shell/mesajkutusu.h"
 #include "basket/sepetdeposu.h"
 #include "catalogue/katalog.h"
+#include "catalogue/katalogbaglari.h"
 #include "catalogue/stokayarinti.h"
 #include "catalogue/stoksekmesi.h"
 #include "grid/gridview.h"
 #include "protocol/dataset.h"
 #include "server/connection.h"
 #include "server/methodclientbase.h"
+#include "shell/anapencere.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QtTest>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
 
 using namespace varo;
 using namespace varo::katalog;
@@ -56,6 +68,73 @@ void sepetAlanlari(DataSet &d)
                     {QStringLiteral("INDIRIMORANI1"), FieldType::Float}, {QStringLiteral("MIKTAR"), FieldType::Float}});
 }
 
+// A server that takes one connection on its own thread, keeps what the
+// client sends until `beklenen` has come, then hangs up. It needs no event
+// loop, so it serves while the UI thread is blocked.
+class KayitSunucusu {
+public:
+    explicit KayitSunucusu(QByteArray beklenen) : m_beklenen(std::move(beklenen))
+    {
+        m_dinleyen = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t boy = sizeof a;
+        if (::bind(m_dinleyen, reinterpret_cast<sockaddr *>(&a), boy) != 0 || ::listen(m_dinleyen, 1) != 0
+            || ::getsockname(m_dinleyen, reinterpret_cast<sockaddr *>(&a), &boy) != 0)
+            return;
+        port = ntohs(a.sin_port);
+        m_is = std::thread([this] { hizmet(); });
+    }
+    ~KayitSunucusu()
+    {
+        if (m_is.joinable())
+            m_is.join();
+        ::close(m_dinleyen);
+    }
+    // What came, once the client was served (or 10 s passed without it).
+    QByteArray gelen()
+    {
+        if (m_is.joinable())
+            m_is.join();
+        return m_gelen;
+    }
+
+    quint16 port = 0;
+
+private:
+    void hizmet()
+    {
+        pollfd p{m_dinleyen, POLLIN, 0};
+        if (::poll(&p, 1, 10000) != 1)
+            return;
+        const int c = ::accept(m_dinleyen, nullptr, nullptr);
+        if (c < 0)
+            return;
+        char blok[4096];
+        while (!m_gelen.contains(m_beklenen)) {
+            pollfd q{c, POLLIN, 0};
+            if (::poll(&q, 1, 10000) != 1)
+                break;
+            const ssize_t n = ::read(c, blok, sizeof blok);
+            if (n <= 0)
+                break;
+            m_gelen.append(blok, n);
+        }
+        ::close(c);
+    }
+
+    QByteArray m_beklenen;
+    int m_dinleyen = -1;
+    std::thread m_is;
+    QByteArray m_gelen;
+};
+
+struct SahtePencere : shell::AnaPencere {
+    QWidget w;
+    QWidget *pencere() override { return &w; }
+};
+
 }  // namespace
 
 class TstKatalog : public QObject {
@@ -84,7 +163,7 @@ private slots:
         QList<SepetSatiriArgumanlari> gonderilen;
         int sepetSatiri = 0;
         KatalogSunucusu s;
-        s.stokAraVaro = [](const QString &, DataSet &d) { stokYaz(d); };
+        s.stokAraVaro = [](const QString &) { return [](DataSet &d) { stokYaz(d); }; };
         s.sepetVer = [&sepetSatiri](DataSet &d) {
             d.setFieldDefs({{QStringLiteral("STOKNO"), FieldType::Int32}, {QStringLiteral("SIRANO"), FieldType::Int32}});
             d.open();
@@ -150,8 +229,8 @@ private slots:
         QStringList yapilan;
         int sepetYuklemesi = 0;
         KatalogSunucusu s;
-        s.varoYenilerVer = [](DataSet &d) { stokYaz(d); };
-        s.varoKampanyaliVer = [](DataSet &d) { stokYaz(d); };
+        s.varoYenilerVer = [] { return [](DataSet &d) { stokYaz(d); }; };
+        s.varoKampanyaliVer = [] { return [](DataSet &d) { stokYaz(d); }; };
         s.sepetVer = [&sepetYuklemesi](DataSet &d) {
             ++sepetYuklemesi;
             sepetAlanlari(d);
@@ -318,6 +397,70 @@ private slots:
         shell::setMesajSunucu([](const shell::MesajIstegi &) { return int(shell::mrOk); });
         QFETCH(QString, mesaj);
         QCOMPARE(mesajlar, QStringList{mesaj});
+    }
+    // The program's calls behind the background loads take what they need of
+    // the window when the load is made, on the UI thread; the body on the pool
+    // then reaches the server with the UI thread blocked, the customer chosen
+    // meanwhile not read and the window gone.
+    void yuklemelerArayuzuBeklemez_data()
+    {
+        QTest::addColumn<int>("cagri");
+        QTest::addColumn<QByteArray>("beklenen");
+        QTest::addColumn<bool>("cariGider");
+        QTest::newRow("stock search") << 0 << QByteArray("frenbalata") << true;
+        QTest::newRow("new items") << 1 << QByteArray("VaroYenilerVer") << true;
+        QTest::newRow("campaign items") << 2 << QByteArray("VaroKampanyaliVer") << true;
+        QTest::newRow("announcements") << 3 << QByteArray("AcilisEkranlarVer") << false;
+        QTest::newRow("price list") << 4 << QByteArray("frenbalata") << false;
+    }
+    void yuklemelerArayuzuBeklemez()
+    {
+        QFETCH(int, cagri);
+        QFETCH(QByteArray, beklenen);
+        QFETCH(bool, cariGider);
+        KayitSunucusu sunucu(beklenen);
+        QVERIFY(sunucu.port);
+        auto pencere = std::make_unique<SahtePencere>();
+        pencere->bagc.HostName = QStringLiteral("127.0.0.1");
+        pencere->bagc.Port = QString::number(sunucu.port);
+        pencere->sbilgi.setCARINO(4711);
+        const KatalogSunucusu s = katalogSunucusu(*pencere);
+        std::function<void()> govde;
+        const QString metin = QStringLiteral("frenbalata");
+        switch (cagri) {
+        case 0:
+            govde = [g = s.stokAraVaro(metin)] { DataSet d; g(d); };
+            break;
+        case 1:
+            govde = [g = s.varoYenilerVer()] { DataSet d; g(d); };
+            break;
+        case 2:
+            govde = [g = s.varoKampanyaliVer()] { DataSet d; g(d); };
+            break;
+        case 3:
+            govde = [g = s.acilisEkranlarVer()] { g(); };
+            break;
+        default:
+            govde = [g = s.varodeAra(metin)] { DataSet d; g(d); };
+        }
+        pencere->sbilgi.setCARINO(5822);
+        pencere.reset();
+
+        QSemaphore bitti;
+        shell::Async([&bitti, govde] {
+            try {
+                govde();
+            } catch (const std::exception &) {
+                // The server hangs up without an answer.
+            }
+            bitti.release();
+        }).Await([] {});
+        // No events are served here: a body that needs the UI thread stalls.
+        QVERIFY(bitti.tryAcquire(1, 10000));
+        const QByteArray gelen = sunucu.gelen();
+        QVERIFY2(gelen.contains(beklenen), gelen.constData());
+        QCOMPARE(gelen.contains("4711"), cariGider);
+        QVERIFY(!gelen.contains("5822"));
     }
 };
 

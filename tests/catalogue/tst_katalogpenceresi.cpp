@@ -30,17 +30,21 @@ struct Sunucu {
     KatalogSunucusu baglar()
     {
         KatalogSunucusu s;
-        s.stokAraVaro = [](const QString &, DataSet &d) {
-            d.setFieldDefs({{QStringLiteral("STOK_STOKNO"), FieldType::Int32}});
-            d.open();
-            for (int n : {1, 2, 3}) {
-                d.appendRecord();
-                d.fieldByName(QStringLiteral("STOK_STOKNO"))->setValue(n);
-            }
+        s.stokAraVaro = [](const QString &) {
+            return [](DataSet &d) {
+                d.setFieldDefs({{QStringLiteral("STOK_STOKNO"), FieldType::Int32}});
+                d.open();
+                for (int n : {1, 2, 3}) {
+                    d.appendRecord();
+                    d.fieldByName(QStringLiteral("STOK_STOKNO"))->setValue(n);
+                }
+            };
         };
-        const auto bos = [](DataSet &d) {
-            d.setFieldDefs({{QStringLiteral("STOK_STOKNO"), FieldType::Int32}});
-            d.open();
+        const auto bos = [] {
+            return [](DataSet &d) {
+                d.setFieldDefs({{QStringLiteral("STOK_STOKNO"), FieldType::Int32}});
+                d.open();
+            };
         };
         s.varoYenilerVer = bos;
         s.varoKampanyaliVer = bos;

@@ -63,13 +63,15 @@ struct Pencere {
         dikey->addWidget(&cubuk);
         dikey->addWidget(&sayfalar);
         StokSekmesiIslemleri is;
-        is.stokAraVaro = [this](const QString &kod, DataSet &hedef) {
-            gelenler << kod;
-            if (bekle)
-                bekle->acquire();
-            if (sunucuHatasi)
-                throw std::runtime_error("connection refused");
-            stokDoldur(hedef, {11, 12, 13});
+        is.stokAraVaro = [this](const QString &kod) {
+            return [this, kod](DataSet &hedef) {
+                gelenler << kod;
+                if (bekle)
+                    bekle->acquire();
+                if (sunucuHatasi)
+                    throw std::runtime_error("connection refused");
+                stokDoldur(hedef, {11, 12, 13});
+            };
         };
         is.sepet = [this] { return &sepet; };
         is.sepetiYenile = [this] {

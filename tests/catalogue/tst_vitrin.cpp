@@ -46,9 +46,11 @@ private slots:
         v.yenilereGit = [&] { sonuc = QStringLiteral("yeniler"); };
         v.ara = [&](const QString &t) { sonuc = QStringLiteral("ara:") + t; };
         v.yukle = [arama] {
-            // One announcement without a picture, one with three bytes.
-            return QList<Duyuru>{{1, QString(), QStringLiteral("Bir"), arama},
-                                 {2, QStringLiteral("FFD8FF"), QStringLiteral("İki"), QStringLiteral("X")}};
+            return [arama] {
+                // One announcement without a picture, one with three bytes.
+                return QList<Duyuru>{{1, QString(), QStringLiteral("Bir"), arama},
+                                     {2, QStringLiteral("FFD8FF"), QStringLiteral("İki"), QStringLiteral("X")}};
+            };
         };
         QSignalSpy bitti(&v, &DuyuruVitrini::yuklendi);
         v.Yukle();
@@ -66,15 +68,17 @@ private slots:
         auto *sayfa = sayfalar.sayfaEkle(QStringLiteral("syeniler"), QStringLiteral("Yeni\r\nStoklar"), {});
         UrunVitrini v(UrunVitrini::Yeniler, sayfa, nullptr);
         bool hata = false;
-        v.yukle = [&hata](DataSet &d) {
-            if (hata)
-                throw std::runtime_error("down");
-            d.setFieldDefs({{QStringLiteral("STOK_STOKNO"), FieldType::Int32}});
-            d.open();
-            for (int i = 0; i < 4; ++i) {
-                d.appendRecord();
-                d.fieldByName(QStringLiteral("STOK_STOKNO"))->setValue(100 + i);
-            }
+        v.yukle = [&hata] {
+            return [&hata](DataSet &d) {
+                if (hata)
+                    throw std::runtime_error("down");
+                d.setFieldDefs({{QStringLiteral("STOK_STOKNO"), FieldType::Int32}});
+                d.open();
+                for (int i = 0; i < 4; ++i) {
+                    d.appendRecord();
+                    d.fieldByName(QStringLiteral("STOK_STOKNO"))->setValue(100 + i);
+                }
+            };
         };
         QList<int> tiklanan;
         v.ciftTiklandi = [&](int n) { tiklanan << n; };
@@ -103,15 +107,18 @@ private slots:
         FiyatListesi f(sayfa, nullptr);
         QStringList gelen;
         bool hata = false;
-        f.varodeAra = [&](const QString &s, DataSet &d) {
-            gelen << s;
-            if (hata)
-                throw std::runtime_error("down");
-            d.setFieldDefs({{QStringLiteral("KOD"), FieldType::WideString}, {QStringLiteral("KDVHARIC"), FieldType::Float}});
-            d.open();
-            d.appendRecord();
-            d.fieldByName(QStringLiteral("KOD"))->setValue(s);
-            d.fieldByName(QStringLiteral("KDVHARIC"))->setValue(1000.0);
+        f.varodeAra = [&](const QString &s) {
+            return [&, s](DataSet &d) {
+                gelen << s;
+                if (hata)
+                    throw std::runtime_error("down");
+                d.setFieldDefs(
+                    {{QStringLiteral("KOD"), FieldType::WideString}, {QStringLiteral("KDVHARIC"), FieldType::Float}});
+                d.open();
+                d.appendRecord();
+                d.fieldByName(QStringLiteral("KOD"))->setValue(s);
+                d.fieldByName(QStringLiteral("KDVHARIC"))->setValue(1000.0);
+            };
         };
         QSignalSpy bitti(&f, &FiyatListesi::aramaBitti);
         f.varoedit->setText(QStringLiteral("   "));

@@ -85,12 +85,7 @@ private slots:
             return m.tur == shell::mtConfirmation ? int(shell::mrYes) : int(shell::mrOk);
         });
         shell::setGenelHataGosterici([](const QString &m) { QFAIL(qPrintable(m)); });
-        m_s = sunucuCagrilari([this] {
-            auto c = m_bagc.CloneConnection();
-            if (!BaglantiKur(*c, 0))
-                throw ConnectionError(kBaglantiKurulamiyor.toStdString());
-            return c;
-        });
+        m_s = sunucuCagrilari();
     }
 
     void init()
@@ -110,7 +105,7 @@ private slots:
         const TSonucBilgisi s = oturum(0);
         OncekiSiparisler onceki({}, m_s, &m_bagc, &s);
         DataSet siparisler;
-        m_s.oncekiSiparisler2(kCari, siparisler);
+        m_s.oncekiSiparisler2(m_bagc, kCari, siparisler);
         QVERIFY(siparisler.recordCount() > 0);
         QCOMPARE(eksikKolonlar(*onceki.cxGridDBTableView2, siparisler), QStringList());
 
@@ -123,7 +118,7 @@ private slots:
 
         CariEkstre ekstre({}, m_s, &m_bagc, &s);
         DataSet hareketler;
-        m_s.cariEkstreVer(kCari, hareketler);
+        m_s.cariEkstreVer(m_bagc, kCari, hareketler);
         QCOMPARE(eksikKolonlar(*ekstre.cxGridDBTableView4, hareketler), QStringList());
 
         int faturaNo = -1, tahsilatNo = -1;
@@ -187,7 +182,7 @@ private slots:
     void headersAgreeWithTheirLines()
     {
         DataSet siparisler;
-        m_s.oncekiSiparisler2(kCari, siparisler);
+        m_s.oncekiSiparisler2(m_bagc, kCari, siparisler);
         for (int r = 0; r < siparisler.recordCount(); ++r) {
             DataSet t;
             m_s.siparisAyrintisi(m_bagc, kCari, int(siparisler.fieldByName(QStringLiteral("IDNO"))->intAt(r)), t);
@@ -196,7 +191,7 @@ private slots:
             QCOMPARE(siparisler.fieldByName(QStringLiteral("VERGI"))->doubleAt(r), toplam(t, "VERGITUTARI"));
         }
         DataSet hareketler;
-        m_s.cariEkstreVer(kCari, hareketler);
+        m_s.cariEkstreVer(m_bagc, kCari, hareketler);
         for (int r = 0; r < hareketler.recordCount(); ++r) {
             if (EvrakTuru(hareketler.fieldByName(QStringLiteral("TURADI"))->stringAt(r)) != evrakFatura)
                 continue;

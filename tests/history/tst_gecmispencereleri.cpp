@@ -137,7 +137,7 @@ private slots:
         TSonucBilgisi s = oturum(tip);
         GecmisSunucusu sunucu;
         int istenenCari = 0;
-        sunucu.oncekiSiparisler2 = [&istenenCari](int carino, DataSet &h) {
+        sunucu.oncekiSiparisler2 = [&istenenCari](Connection &, int carino, DataSet &h) {
             istenenCari = carino;
             doldur(h, {{QStringLiteral("IDNO"), FieldType::Int32}, {QStringLiteral("SATICINOTU"), FieldType::WideString},
                        {QStringLiteral("TUTAR"), FieldType::Float}},
@@ -165,8 +165,8 @@ private slots:
         shell::TMesgulAnimasyonu gif1, gif2;
         TSonucBilgisi s = oturum(0);
         GecmisSunucusu sunucu;
-        sunucu.oncekiSiparisler2 = [](int, DataSet &) { throw ConnectionError("no server"); };
-        sunucu.cariEkstreVer = [](int, DataSet &) { throw ConnectionError("no server"); };
+        sunucu.oncekiSiparisler2 = [](Connection &, int, DataSet &) { throw ConnectionError("no server"); };
+        sunucu.cariEkstreVer = [](Connection &, int, DataSet &) { throw ConnectionError("no server"); };
         OncekiSiparisler o({nullptr, sonceki, &gif1}, sunucu, &m_bagc, &s);
         CariEkstre e({nullptr, ekstre, &gif2}, sunucu, &m_bagc, &s);
         QSignalSpy b1(&o, &OncekiSiparisler::yuklendi), b2(&e, &CariEkstre::yuklendi);
@@ -198,7 +198,7 @@ private slots:
         QFETCH(int, tip);
         TSonucBilgisi s = oturum(tip);
         GecmisSunucusu sunucu;
-        sunucu.oncekiSiparisler2 = [](int, DataSet &h) {
+        sunucu.oncekiSiparisler2 = [](Connection &, int, DataSet &h) {
             doldur(h, {{QStringLiteral("IDNO"), FieldType::Int32}}, {{77}});
         };
         QList<int> istenen;
@@ -243,7 +243,7 @@ private slots:
     {
         TSonucBilgisi s = oturum(0);
         GecmisSunucusu sunucu;
-        sunucu.cariEkstreVer = [](int, DataSet &h) {
+        sunucu.cariEkstreVer = [](Connection &, int, DataSet &h) {
             doldur(h,
                    {{QStringLiteral("TURADI"), FieldType::WideString}, {QStringLiteral("BORC"), FieldType::Float},
                     {QStringLiteral("ALACAK"), FieldType::Float}, {QStringLiteral("BAKIYE"), FieldType::Float},
@@ -512,8 +512,8 @@ private slots:
         yer.sTabbakiyeler = sayfalar.sayfaEkle(QStringLiteral("sTabbakiyeler"), QStringLiteral("Bakiyeler"), {});
         QList<int> onceki, ekstre;
         GecmisSunucusu sunucu = SahteBakiye().sunucu();
-        sunucu.oncekiSiparisler2 = [&onceki](int carino, DataSet &) { onceki << carino; };
-        sunucu.cariEkstreVer = [&ekstre](int carino, DataSet &) { ekstre << carino; };
+        sunucu.oncekiSiparisler2 = [&onceki](Connection &, int carino, DataSet &) { onceki << carino; };
+        sunucu.cariEkstreVer = [&ekstre](Connection &, int carino, DataSet &) { ekstre << carino; };
         Gecmis g(yer, sunucu, m_bagc, s);
         sayfalar.show();
         QVERIFY(QTest::qWaitForWindowExposed(&sayfalar));

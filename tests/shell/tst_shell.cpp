@@ -16,6 +16,7 @@
 #include <QPixmap>
 #include <QLabel>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -67,7 +68,7 @@ private slots:
     void arkaplanHatasi();
     void arayuzdeCalistirHatasi();
     void arkaplanBitsin();
-    void pencereKopyacisi();
+    void sunucuKopyasi();
 
     void urlKodla();
     void chromeYolu();
@@ -551,10 +552,11 @@ struct SahtePencere : AnaPencere {
 
 }  // namespace
 
-// Background bodies copy the window's connection and session through the
-// copier: whole copies while the UI thread goes on changing the session, and a
-// clear failure rather than a read of freed memory once the window is gone.
-void TstShell::pencereKopyacisi()
+// A background body's copy of the window is taken on the UI thread and is
+// the window as it was then: a customer chosen afterwards, or the window
+// going, leaves it whole. The body opens it on its own thread without the UI
+// thread, and closes it there also when the call throws.
+void TstShell::sunucuKopyasi()
 {
     QTcpServer dinleyen;
     QVERIFY(dinleyen.listen(QHostAddress::LocalHost));
@@ -566,45 +568,47 @@ void TstShell::pencereKopyacisi()
         pencere->sbilgi.setCariAdi(QStringLiteral("CARİ %1").arg(n));
     };
     cariSec(1);
-    const std::shared_ptr<const PencereKopyacisi> k = pencere->kopyacisi();
-
-    std::atomic<int> alinan = 0, bozuk = 0, bagli = 0;
-    std::atomic<bool> bitti = false;
-    Async([&] {
-        for (int i = 0; i < 50; ++i) {
-            const auto c = k->al();
-            ++alinan;
-            bagli += c.baglanti->Connected();
-            if (c.oturum->CariAdi() != QStringLiteral("CARİ %1").arg(c.oturum->CARINO()))
-                ++bozuk;
-        }
-        bitti = true;
-    }).Await([] {});
-    for (int n = 2; !bitti; ++n) {
-        cariSec(n);
-        QCoreApplication::processEvents();
-    }
-    QCOMPARE(alinan.load(), 50);
-    QCOMPARE(bagli.load(), 50);
-    QCOMPARE(bozuk.load(), 0);
-
+    const SunucuKopyasi k = pencere->sunucuKopyasi();
+    const SunucuKopyasi b = pencere->baglantiKopyasi();
+    cariSec(2);
     pencere.reset();
-    std::atomic<bool> reddedildi = false;
-    bitti = false;
+
+    QCOMPARE(k.oturum->CARINO(), 1);
+    QCOMPARE(k.oturum->CariAdi(), QStringLiteral("CARİ 1"));
+    QCOMPARE(k.oturumKopyasi()->CARINO(), 1);
+    QVERIFY(!b.oturum);
+    QVERIFY(!k.baglanti->Connected());
+
+    QSemaphore bitti;
+    std::atomic<bool> acik = false, kapali = false;
     Async([&] {
         try {
-            k->al();
-        } catch (const ConnectionError &) {
-            try {
-                k->baglanti();
-            } catch (const ConnectionError &) {
-                reddedildi = true;
-            }
+            AcikCalistir(*k.baglanti, 0, [&](Connection &c) {
+                acik = c.Connected();
+                throw std::logic_error("çağrı");
+            });
+        } catch (const std::logic_error &) {
+            kapali = !k.baglanti->Connected();
         }
-        bitti = true;
+        bitti.release();
     }).Await([] {});
-    QTRY_VERIFY(bitti);
-    QVERIFY(reddedildi);
+    // The UI thread serves nothing meanwhile.
+    QVERIFY(bitti.tryAcquire(1, 10000));
+    QVERIFY(acik);
+    QVERIFY(kapali);
+
+    // Nobody listening: the failure the completions know.
+    dinleyen.close();
+    setRetryWaitForTesting(0);
+    QString hata;
+    try {
+        AcikCalistir(*b.baglanti, 0, [](Connection &) { QFAIL("opened"); });
+    } catch (const ConnectionError &e) {
+        hata = QString::fromStdString(e.what());
+    }
+    setRetryWaitForTesting(500);
+    QCOMPARE(hata, kBaglantiKurulamiyor);
+    QVERIFY(!b.baglanti->Connected());
 }
 
 void TstShell::urlKodla()
