@@ -219,6 +219,18 @@ struct LineKey {
 
 size_t qHash(const LineKey &k, size_t seed = 0) noexcept { return qHashMulti(seed, k.text, k.width, k.align); }
 
+// A laid out text, and once it has been painted twice a picture of it in one
+// colour: copying the picture costs a fraction of drawing the glyphs again
+// and gives their pixels (at most one step of rounding apart on the edge of
+// a glyph, where the window's format blends differently).
+struct Line {
+    QStaticText text;
+    int painted = 0;
+    QColor spriteColor;
+    int spriteDpi = 0;
+    QImage sprite;
+};
+
 class GridDelegate : public QStyledItemDelegate {
 public:
     GridDelegate(GridModel *model, bool *focusRect, QObject *parent)
@@ -352,11 +364,11 @@ private:
         QStyle *style = w ? w->style() : QApplication::style();
         const int margin = m_painting ? m_textMargin : style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, w) + 1;
         const QRect textRect = opt.rect.adjusted(margin, 0, -margin, 0);
-        const QStaticText *line = nullptr;
+        Line *line = nullptr;
         bool block = false;
         if (!opt.text.isEmpty()) {
             line = laidOut(opt.text, opt.font, 0, Qt::AlignLeft);
-            const bool fits = line->size().width() <= textRect.width();
+            const bool fits = line->text.size().width() <= textRect.width();
             // Wrapped at word boundaries as the style does; a text that
             // still does not fit is cut by the style.
             if (!fits && !(opt.features & QStyleOptionViewItem::WrapText))
@@ -366,7 +378,7 @@ private:
                 // Laid out across the text's width, which places the lines
                 // (to the right, in the middle) to the pixel as the style does.
                 line = laidOut(opt.text, opt.font, textRect.width(), h);
-                if (line->size().width() > textRect.width() || line->size().height() > textRect.height())
+                if (line->text.size().width() > textRect.width() || line->text.size().height() > textRect.height())
                     return false;
                 block = true;
             }
@@ -387,21 +399,24 @@ private:
         }
         if (!line)
             return true;
-        const QSize size(block ? textRect.width() : qCeil(line->size().width()), qCeil(line->size().height()));
+        const QSize size(block ? textRect.width() : qCeil(line->text.size().width()), qCeil(line->text.size().height()));
         const QRect at = QStyle::alignedRect(opt.direction, opt.displayAlignment, size, textRect);
         const QPen pen = painter->pen();
         const QFont font = painter->font();
         // Text that lies inside the cell needs no clip, which costs the
         // glyph drawing as much again.
         const bool clip = !textRect.contains(QRect(at.topLeft(), size));
+        const QColor color = opt.palette.color(group, (opt.state & QStyle::State_Selected) ? QPalette::HighlightedText
+                                                                                           : QPalette::Text);
+        if (!clip && paintCopy(painter, *line, opt.font, color, at.topLeft()))
+            return true;
         if (clip) {
             painter->save();
             painter->setClipRect(opt.rect);
         }
         painter->setFont(opt.font);
-        painter->setPen(opt.palette.color(group, (opt.state & QStyle::State_Selected) ? QPalette::HighlightedText
-                                                                                      : QPalette::Text));
-        painter->drawStaticText(at.topLeft(), *line);
+        painter->setPen(color);
+        painter->drawStaticText(at.topLeft(), line->text);
         if (clip) {
             painter->restore();
         } else {
@@ -451,12 +466,13 @@ private:
     }
 
     // One line (width 0), or wrapped into `width` with its lines aligned.
-    const QStaticText *laidOut(const QString &text, const QFont &font, int width, Qt::Alignment align) const
+    Line *laidOut(const QString &text, const QFont &font, int width, Qt::Alignment align) const
     {
         // A screenful of cells is a few hundred texts; scrolling through a
         // long list starts the cache over rather than letting it grow.
         if (!(font == m_linesFont) || m_lines.size() > 4096) {
             m_lines.clear();
+            m_spriteBytes = 0;
             m_linesFont = font;
         }
         const LineKey key{text, width, int(align)};
@@ -471,14 +487,55 @@ private:
                 t.setTextWidth(width);
             }
             t.prepare(QTransform(), font);
-            it = m_lines.insert(key, t);
+            it = m_lines.insert(key, Line{t});
         }
         return &*it;
     }
 
+    // Paints `line` from its picture where that gives the glyphs' pixels:
+    // onto the device at whole pixels, nothing blended in between. A
+    // text is drawn from its glyphs the first time (a list scrolled through
+    // once pays nothing more); the picture is made when it is painted again.
+    bool paintCopy(QPainter *painter, Line &line, const QFont &font, const QColor &color, QPoint at) const
+    {
+        static constexpr int kPad = 3;  // room for glyphs reaching past their advance
+        static constexpr qsizetype kSpriteBudget = 8 << 20;
+        const QTransform &t = painter->worldTransform();
+        QPaintDevice *device = painter->device();
+        if (!device || device->devicePixelRatio() != 1 || t.type() > QTransform::TxTranslate || t.dx() != qRound(t.dx())
+            || t.dy() != qRound(t.dy()) || painter->opacity() != 1.0
+            || painter->compositionMode() != QPainter::CompositionMode_SourceOver)
+            return false;
+        const int dpi = device->logicalDpiY();
+        if (line.sprite.isNull() || line.spriteColor != color || line.spriteDpi != dpi) {
+            if (line.painted++ == 0 || m_spriteBytes > kSpriteBudget)
+                return false;
+            const QSizeF size = line.text.size();
+            QImage sprite(qCeil(size.width()) + 2 * kPad, qCeil(size.height()) + 2 * kPad,
+                          QImage::Format_ARGB32_Premultiplied);
+            // The font is sized for the device it is painted on.
+            sprite.setDotsPerMeterX(qRound(device->logicalDpiX() / 0.0254));
+            sprite.setDotsPerMeterY(qRound(dpi / 0.0254));
+            sprite.fill(Qt::transparent);
+            {
+                QPainter p(&sprite);
+                p.setFont(font);
+                p.setPen(color);
+                p.drawStaticText(QPointF(kPad, kPad), line.text);
+            }
+            m_spriteBytes += sprite.sizeInBytes() - line.sprite.sizeInBytes();
+            line.sprite = std::move(sprite);
+            line.spriteColor = color;
+            line.spriteDpi = dpi;
+        }
+        painter->drawImage(at - QPoint(kPad, kPad), line.sprite);
+        return true;
+    }
+
     GridModel *m_model;
     bool *m_focusRect;
-    mutable QHash<LineKey, QStaticText> m_lines;
+    mutable QHash<LineKey, Line> m_lines;
+    mutable qsizetype m_spriteBytes = 0;
     mutable QFont m_linesFont;
     bool m_painting = false;
     bool m_itemRules = true;

@@ -839,6 +839,41 @@ private slots:
         QCOMPARE(at(xIn, t->rowViewportPosition(2) + t->rowHeight(2) + 3), base.rgb());
     }
 
+    // A text painted again comes from a picture of it: the pixels must be
+    // those its glyphs gave, in each colour a row takes. The windows are not
+    // put on the screen, so a view's first grab is its first painting.
+    void repaintedTextsSamePixels()
+    {
+        DataSet ds;
+        fillStock(ds, {{1, "ÖN FREN BALATASI", 1424.9, 1}, {2, "şğüıİ ÇÖ", 2.5, 1}, {3, "jgy QW", 31781.13, 1}});
+        DataSource src(&ds);
+        struct Pencere {
+            QWidget kap;
+            GridView *g = new GridView(&kap);
+        };
+        auto ac = [&](Pencere &p, int odak) {
+            (new QVBoxLayout(&p.kap))->addWidget(p.g);
+            p.g->setColumns(stockColumns());
+            p.g->setDataSource(&src);
+            p.kap.setAttribute(Qt::WA_DontShowOnScreen);
+            p.kap.resize(500, 200);
+            p.kap.show();
+            p.g->setFocusedRow(odak);
+        };
+        const auto resim = [](Pencere &p) { return p.g->table()->viewport()->grab().toImage(); };
+        Pencere a;
+        ac(a, 0);
+        const QImage glifler = resim(a);
+        QCOMPARE(resim(a), glifler);
+        // Rows 0 and 2 change colours; row 2's texts were painted before.
+        a.g->setFocusedRow(2);
+        const QImage tasindi = resim(a);
+        Pencere b;
+        ac(b, 2);
+        QCOMPARE(tasindi, resim(b));
+        QVERIFY(tasindi != glifler);
+    }
+
     void autoWidthFillsTheGrid()
     {
         GridView g;
