@@ -34,7 +34,7 @@ KatalogSunucusu katalogSunucusu(shell::AnaPencere &f)
     // made, and the bodies on the pool hold only them, never the window.
     s.stokAraVaro = [&f](const QString &kod) {
         return [k = f.sunucuKopyasi(), kod](DataSet &hedef) {
-            shell::AcikCalistir(*k.baglanti, 0, [&](Connection &c) {
+            AcikCalistir(*k.baglanti, 0, [&](Connection &c) {
                 TServerMethods1Client client(c);
                 kopyala(client.StokAraVaro(kod, k.oturumKopyasi()), hedef);
             });
@@ -42,7 +42,7 @@ KatalogSunucusu katalogSunucusu(shell::AnaPencere &f)
     };
     s.varoYenilerVer = [&f] {
         return [c = f.baglantiKopyasi().baglanti, carino = f.sbilgi.CARINO()](DataSet &hedef) {
-            shell::AcikCalistir(*c, 0, [&](Connection &b) {
+            AcikCalistir(*c, 0, [&](Connection &b) {
                 TServerMethods1Client client(b);
                 kopyala(client.VaroYenilerVer(carino), hedef);
             });
@@ -51,7 +51,7 @@ KatalogSunucusu katalogSunucusu(shell::AnaPencere &f)
     s.varoKampanyaliVer = [&f] {
         return [c = f.baglantiKopyasi().baglanti, carino = f.sbilgi.CARINO(),
                 tip = f.sbilgi.MusteriTipi()](DataSet &hedef) {
-            shell::AcikCalistir(*c, 0, [&](Connection &b) {
+            AcikCalistir(*c, 0, [&](Connection &b) {
                 TServerMethods1Client client(b);
                 kopyala(client.VaroKampanyaliVer(carino, tip), hedef);
             });
@@ -59,7 +59,7 @@ KatalogSunucusu katalogSunucusu(shell::AnaPencere &f)
     };
     s.acilisEkranlarVer = [&f] {
         return [c = f.baglantiKopyasi().baglanti] {
-            return shell::AcikCalistir(*c, 0, [](Connection &b) {
+            return AcikCalistir(*c, 0, [](Connection &b) {
                 TServerMethods1Client client(b);
                 QList<Duyuru> liste;
                 if (TAcilisEkranlar *l = client.AcilisEkranlarVer())
@@ -71,7 +71,7 @@ KatalogSunucusu katalogSunucusu(shell::AnaPencere &f)
     };
     s.varodeAra = [&f](const QString &t) {
         return [c = f.baglantiKopyasi().baglanti, t](DataSet &hedef) {
-            shell::AcikCalistir(*c, 0, [&](Connection &b) {
+            AcikCalistir(*c, 0, [&](Connection &b) {
                 TServerMethods1Client client(b);
                 kopyala(client.VarodeAra(t), hedef);
             });

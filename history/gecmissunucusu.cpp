@@ -27,14 +27,10 @@ bool bildirerekCagir(Connection &c, F &&is)
 template <class F>
 void hataylaCagir(Connection &c, F &&is)
 {
-    if (!BaglantiKur(c, 0))
-        throw ConnectionError(kBaglantiKurulamiyor.toStdString());
-    struct Kapat {
-        Connection &c;
-        ~Kapat() { c.Close(); }
-    } kapat{c};
-    TServerMethods1Client client(c);
-    is(client);
+    AcikCalistir(c, 0, [&](Connection &acik) {
+        TServerMethods1Client client(acik);
+        is(client);
+    });
 }
 
 void kopyala(const DataSet *kaynak, DataSet &hedef)

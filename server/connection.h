@@ -94,6 +94,21 @@ bool BaglantiKur(Connection &conn, int reportFlag);
 
 inline const QString kBaglantiKurulamiyor = QStringLiteral("Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!");
 
+// Opens `c` on the calling thread, runs `is(c)` and closes `c` again on this
+// thread, also when `is` throws. Throws ConnectionError when it cannot be
+// opened (reported first when `rapor` is 1).
+template <class F>
+decltype(auto) AcikCalistir(Connection &c, int rapor, F &&is)
+{
+    if (!BaglantiKur(c, rapor))
+        throw ConnectionError(kBaglantiKurulamiyor.toStdString());
+    struct Kapat {
+        Connection &c;
+        ~Kapat() { c.Close(); }
+    } kapat{c};
+    return is(c);
+}
+
 // The application installs a reporter that shows its message box (on the UI
 // thread); without one the failure goes to stderr.
 void setConnectionErrorReporter(std::function<void(const QString &)> reporter);

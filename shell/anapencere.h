@@ -37,21 +37,6 @@ struct SunucuKopyasi {
     std::unique_ptr<TSonucBilgisi> oturumKopyasi() const;
 };
 
-// Opens `c` on the calling thread, runs `is(c)` and closes `c` again on this
-// thread, also when `is` throws. Throws ConnectionError when it cannot be
-// opened (reported first when `rapor` is 1).
-template <class F>
-decltype(auto) AcikCalistir(Connection &c, int rapor, F &&is)
-{
-    if (!BaglantiKur(c, rapor))
-        throw ConnectionError(kBaglantiKurulamiyor.toStdString());
-    struct Kapat {
-        Connection &c;
-        ~Kapat() { c.Close(); }
-    } kapat{c};
-    return is(c);
-}
-
 // What the window asks of the features. Each is set by a feature's wiring
 // function; an unset one is reported at start-up.
 struct PencereKancalari {
