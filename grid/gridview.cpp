@@ -135,6 +135,49 @@ void GridHeader::paintSection(QPainter *painter, const QRect &rect, int logicalI
         : visual == 0 ? QStyleOptionHeader::Beginning
         : visual == count() - 1 ? QStyleOptionHeader::End
                                  : QStyleOptionHeader::Middle;
+    const QString caption = model() ? model()->headerData(logicalIndex, Qt::Horizontal).toString() : QString();
+    const auto *gm = qobject_cast<const GridModel *>(model());
+    const bool filtered = gm && gm->filter(logicalIndex).has_value();
+
+    // A section looks the same until its caption, width, sort mark or filter
+    // changes, yet the whole header is painted again with every reload of the
+    // rows: the sections are kept as pictures and copied. Only where a copy
+    // gives the same pixels: whole pixels, nothing blended in between.
+    const QTransform &t = painter->worldTransform();
+    QPaintDevice *device = painter->device();
+    if (!device || device->devicePixelRatio() != 1 || t.type() > QTransform::TxTranslate || t.dx() != qRound(t.dx())
+        || t.dy() != qRound(t.dy()) || painter->opacity() != 1.0
+        || painter->compositionMode() != QPainter::CompositionMode_SourceOver) {
+        drawSection(painter, opt, caption, filtered);
+        return;
+    }
+    const SectionKey key{rect.size(), device->logicalDpiY(), int(opt.state), int(opt.sortIndicator), int(opt.position),
+                         filtered, caption};
+    auto it = m_sections.constFind(key);
+    if (it == m_sections.constEnd()) {
+        if (m_sections.size() > 200)
+            m_sections.clear();
+        QImage resim(rect.size(), QImage::Format_ARGB32_Premultiplied);
+        // The font is sized for the device it is painted on.
+        resim.setDotsPerMeterX(qRound(device->logicalDpiX() / 0.0254));
+        resim.setDotsPerMeterY(qRound(device->logicalDpiY() / 0.0254));
+        resim.fill(Qt::transparent);
+        {
+            QPainter p(&resim);
+            QStyleOptionHeader o = opt;
+            o.rect = QRect(QPoint(0, 0), rect.size());
+            drawSection(&p, o, caption, filtered);
+        }
+        it = m_sections.insert(key, resim);
+    }
+    painter->drawImage(rect.topLeft(), *it);
+}
+
+void GridHeader::drawSection(QPainter *painter, const QStyleOptionHeader &opt, const QString &caption,
+                             bool filtered) const
+{
+    const QRect rect = opt.rect;
+    const bool sorted = opt.sortIndicator != QStyleOptionHeader::None;
     painter->save();
     style()->drawControl(QStyle::CE_HeaderSection, &opt, painter, this);
 
@@ -149,7 +192,6 @@ void GridHeader::paintSection(QPainter *painter, const QRect &rect, int logicalI
         style()->drawPrimitive(QStyle::PE_IndicatorHeaderArrow, &arrow, painter, this);
         textRect.setTop(textRect.top() + kSortMarkHeight);
     }
-    const QString caption = model() ? model()->headerData(logicalIndex, Qt::Horizontal).toString() : QString();
     painter->setPen(palette().color(QPalette::ButtonText));
     painter->setFont(font());
     // Captions and widths rarely change: each is laid out once, not on every
@@ -178,18 +220,25 @@ void GridHeader::paintSection(QPainter *painter, const QRect &rect, int logicalI
     painter->drawStaticText(QPointF(textRect.left(), textRect.top() + qCeil((textRect.height() - it->size().height()) / 2)), *it);
 
     if (button) {
-        const auto *gm = qobject_cast<const GridModel *>(model());
-        const bool active = gm && gm->filter(logicalIndex).has_value();
         const QRect r(rect.right() - kFilterButtonWidth - 1, rect.top(), kFilterButtonWidth, rect.height());
         painter->setRenderHint(QPainter::Antialiasing);
         const QPointF c = QRectF(r).center();
         QPolygonF tri;
         tri << QPointF(c.x() - 4, c.y() - 2) << QPointF(c.x() + 4, c.y() - 2) << QPointF(c.x(), c.y() + 3);
         painter->setPen(Qt::NoPen);
-        painter->setBrush(active ? QColor(0x1f, 0x5f, 0xbf) : palette().color(QPalette::Mid));
+        painter->setBrush(filtered ? QColor(0x1f, 0x5f, 0xbf) : palette().color(QPalette::Mid));
         painter->drawPolygon(tri);
     }
     painter->restore();
+}
+
+void GridHeader::changeEvent(QEvent *e)
+{
+    // A new skin, palette or font draws every section anew.
+    if (e->type() == QEvent::StyleChange || e->type() == QEvent::PaletteChange || e->type() == QEvent::FontChange
+        || e->type() == QEvent::EnabledChange)
+        m_sections.clear();
+    QHeaderView::changeEvent(e);
 }
 
 void GridHeader::mousePressEvent(QMouseEvent *e)
@@ -218,6 +267,19 @@ struct LineKey {
 };
 
 size_t qHash(const LineKey &k, size_t seed = 0) noexcept { return qHashMulti(seed, k.text, k.width, k.align); }
+
+// One look of a check mark.
+struct CheckKey {
+    QSize size;
+    int state = 0;
+    qint64 palette = 0;
+    const QStyle *style = nullptr;
+    bool operator==(const CheckKey &) const = default;
+};
+size_t qHash(const CheckKey &k, size_t seed = 0) noexcept
+{
+    return qHashMulti(seed, k.size.width(), k.size.height(), k.state, k.palette, quintptr(k.style));
+}
 
 // A laid out text, and once it has been painted twice a picture of it in one
 // colour: copying the picture costs a fraction of drawing the glyphs again
@@ -253,7 +315,11 @@ public:
         m_textMargin = table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1;
     }
     void endPaint() { m_painting = false; }
-    void forgetItemRules() { m_itemRulesKnown = false; }
+    void forgetItemRules()
+    {
+        m_itemRulesKnown = false;
+        m_checks.clear();
+    }
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
@@ -294,7 +360,7 @@ public:
             box.state |= st == Qt::Checked ? QStyle::State_On : QStyle::State_Off;
             if (!(index.flags() & Qt::ItemIsUserCheckable))
                 box.state &= ~QStyle::State_Enabled;
-            style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &box, painter, w);
+            paintCheck(painter, style, box, w);
             return;
         }
         const QPixmap pm = index.data(Qt::DecorationRole).value<QPixmap>();
@@ -492,6 +558,37 @@ private:
         return &*it;
     }
 
+    // A column of check marks repeats a few looks, each drawn by the style
+    // with antialiased curves: each look is drawn once and copied, where
+    // the copy gives the same pixels.
+    void paintCheck(QPainter *painter, QStyle *style, const QStyleOptionViewItem &box, const QWidget *w) const
+    {
+        const QTransform &t = painter->worldTransform();
+        QPaintDevice *device = painter->device();
+        if (!device || device->devicePixelRatio() != 1 || t.type() > QTransform::TxTranslate || t.dx() != qRound(t.dx())
+            || t.dy() != qRound(t.dy()) || painter->opacity() != 1.0
+            || painter->compositionMode() != QPainter::CompositionMode_SourceOver) {
+            style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &box, painter, w);
+            return;
+        }
+        const CheckKey key{box.rect.size(), int(box.state), box.palette.cacheKey(), style};
+        auto it = m_checks.constFind(key);
+        if (it == m_checks.constEnd()) {
+            if (m_checks.size() > 64)
+                m_checks.clear();
+            QImage image(box.rect.size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            {
+                QPainter p(&image);
+                QStyleOptionViewItem o = box;
+                o.rect = QRect(QPoint(0, 0), box.rect.size());
+                style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &o, &p, w);
+            }
+            it = m_checks.insert(key, image);
+        }
+        painter->drawImage(box.rect.topLeft(), *it);
+    }
+
     // Paints `line` from its picture where that gives the glyphs' pixels:
     // onto the device at whole pixels, nothing blended in between. A
     // text is drawn from its glyphs the first time (a list scrolled through
@@ -536,6 +633,7 @@ private:
     bool *m_focusRect;
     mutable QHash<LineKey, Line> m_lines;
     mutable qsizetype m_spriteBytes = 0;
+    mutable QHash<CheckKey, QImage> m_checks;
     mutable QFont m_linesFont;
     bool m_painting = false;
     bool m_itemRules = true;
@@ -569,14 +667,21 @@ protected:
 
     void paintEvent(QPaintEvent *) override
     {
+        // Lines and frames are filled as rectangles and the sums' texts laid
+        // out once each: stroked and laid out on every paint, this strip cost
+        // as much as the rows above it.
         QPainter p(this);
+        const QColor mid = palette().color(QPalette::Mid);
         p.fillRect(rect(), palette().color(QPalette::Window));
-        p.setPen(palette().color(QPalette::Mid));
-        p.drawLine(rect().topLeft(), rect().topRight());
+        p.fillRect(QRect(0, 0, width(), 1), mid);
         const GridTable *t = m_view->table();
         const GridHeader *h = m_view->header();
         const FooterSummary &s = m_view->summary();
         const int offset = t->frameWidth() + (t->verticalHeader()->isVisible() ? t->verticalHeader()->width() : 0);
+        if (!(font() == m_textsFont) || m_texts.size() > 200) {
+            m_texts.clear();
+            m_textsFont = font();
+        }
         p.setPen(palette().color(QPalette::WindowText));
         for (int c = 0; c < m_view->columns().size(); ++c) {
             if (h->isSectionHidden(c))
@@ -589,16 +694,39 @@ protected:
                 continue;
             const QRect cell(offset + h->sectionViewportPosition(c), 0, h->sectionSize(c), height());
             const QRect box = cell.adjusted(3, 3, -3, -3);
-            p.setPen(palette().color(QPalette::Mid));
-            p.drawRect(box);
-            p.setPen(palette().color(QPalette::WindowText));
+            if (box.width() < 2 || box.height() < 2)
+                continue;
+            // The outline a one-pixel pen gives the box: its size plus one.
+            p.fillRect(QRect(box.left(), box.top(), box.width() + 1, 1), mid);
+            p.fillRect(QRect(box.left(), box.bottom() + 1, box.width() + 1, 1), mid);
+            p.fillRect(QRect(box.left(), box.top(), 1, box.height() + 1), mid);
+            p.fillRect(QRect(box.right() + 1, box.top(), 1, box.height() + 2), mid);
+            const QRect textRect = box.adjusted(3, 0, -3, 0);
+            const QString text = texts.join(u' ');
+            QStaticText &st = m_texts[text];
+            if (st.text().isEmpty() && !text.isEmpty()) {
+                st.setText(text);
+                st.setTextFormat(Qt::PlainText);
+                st.prepare(QTransform(), font());
+            }
             const Qt::Alignment a = m_view->columns()[c].alignment & Qt::AlignHorizontal_Mask;
-            p.drawText(box.adjusted(3, 0, -3, 0), int(a ? a : Qt::AlignLeft) | Qt::AlignVCenter, texts.join(u' '));
+            const QSizeF size = st.size();
+            if (size.width() > textRect.width()) {
+                // Too wide for its column: cut as before.
+                p.drawText(textRect, int(a ? a : Qt::AlignLeft) | Qt::AlignVCenter, text);
+                continue;
+            }
+            const qreal x = (a & Qt::AlignRight) ? textRect.right() + 1 - size.width()
+                : (a & Qt::AlignHCenter)         ? textRect.left() + (textRect.width() - size.width()) / 2
+                                                 : textRect.left();
+            p.drawStaticText(QPointF(qRound(x), textRect.top() + qRound((textRect.height() - size.height()) / 2)), st);
         }
     }
 
 private:
     GridView *m_view;
+    QHash<QString, QStaticText> m_texts;
+    QFont m_textsFont;
 };
 
 // ---------------------------------------------------------------------------

@@ -10,6 +10,8 @@
 #include <QMenu>
 #include <QHash>
 #include <QHeaderView>
+#include <QImage>
+#include <QStyleOptionHeader>
 #include <QStaticText>
 #include <QTableView>
 #include <QWidget>
@@ -41,10 +43,30 @@ signals:
 protected:
     void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override;
     void mousePressEvent(QMouseEvent *e) override;
+    void changeEvent(QEvent *e) override;
     QSize sectionSizeFromContents(int logicalIndex) const override;
 
 private:
+    // What a section's picture depends on, beside the skin, palette and font.
+    struct SectionKey {
+        QSize size;
+        int dpi = 0;
+        int state = 0;
+        int sortIndicator = 0;
+        int position = 0;
+        bool filtered = false;
+        QString caption;
+        friend bool operator==(const SectionKey &, const SectionKey &) = default;
+        friend size_t qHash(const SectionKey &k, size_t seed = 0)
+        {
+            return qHashMulti(seed, k.size.width(), k.size.height(), k.dpi, k.state, k.sortIndicator, k.position,
+                              k.filtered, k.caption);
+        }
+    };
+    void drawSection(QPainter *painter, const QStyleOptionHeader &opt, const QString &caption, bool filtered) const;
+
     bool m_filterButtons = false;
+    mutable QHash<SectionKey, QImage> m_sections;
     mutable QHash<QString, QStaticText> m_captions;  // by text width and caption
     mutable QFont m_captionFont;
 };

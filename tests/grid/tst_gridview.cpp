@@ -874,6 +874,73 @@ private slots:
         QVERIFY(tasindi != glifler);
     }
 
+    // Header sections, check marks and the footer are copied from pictures
+    // once drawn: every change must still show, and a grid that went through
+    // changes and back must look as one opened that way.
+    void picturesFollowChanges()
+    {
+        struct Pencere {
+            DataSet ds;
+            DataSource src{&ds};
+            QWidget kap;
+            GridView *g = new GridView(&kap);
+            Pencere()
+            {
+                fillStock(ds, {{1, "ÖN FREN", 1424.9, 1}, {2, "DİSK", 2.5, 0}, {3, "jgy QW", 31781.13, 1}});
+                (new QVBoxLayout(&kap))->addWidget(g);
+                g->setColumns({col("STOK_STOKNO").hiddenNotOffered(), col("ADI", "Açıklama Uzun", 3),
+                               col("FIYAT", "Fiyatı", 2).right(), col("DURUM", "Seç", 1).checkBox(1, 0)});
+                g->setSummaries({{"FIYAT", SummaryKind::Sum}, {"ADI", SummaryKind::Count}});
+                g->setFooterVisible(true);
+                g->setDataSource(&src);
+                kap.setAttribute(Qt::WA_DontShowOnScreen);
+                kap.resize(500, 220);
+                kap.show();
+            }
+            QImage resim() { return g->grab().toImage(); }
+            QImage baslik() { return g->header()->grab().toImage(); }
+        };
+        Pencere a;
+        const QImage ilk = a.resim();
+        QCOMPARE(a.resim(), ilk);
+
+        a.g->sortBy(QStringLiteral("ADI"), Qt::DescendingOrder);
+        QVERIFY(a.baslik() != Pencere().baslik());
+        a.g->sortBy(QStringLiteral("ADI"), Qt::AscendingOrder);
+        const QImage artan = a.baslik();
+        Pencere b;
+        b.g->sortBy(QStringLiteral("ADI"), Qt::AscendingOrder);
+        QCOMPARE(artan, b.baslik());
+
+        // A check mark changed: the cell follows, and comes back.
+        Pencere c;
+        const QImage once = c.resim();
+        c.ds.first();
+        c.ds.edit();
+        c.ds.fieldByName("DURUM")->setValue(0);
+        c.ds.post();
+        QVERIFY(c.resim() != once);
+        c.ds.edit();
+        c.ds.fieldByName("DURUM")->setValue(1);
+        c.ds.post();
+        QCOMPARE(c.resim(), once);
+        // A reload with another price: the footer's sum follows.
+        const int tabloAlti = c.g->table()->geometry().bottom() + 1;
+        const auto alt = [&](const QImage &r) { return r.copy(0, tabloAlti, r.width(), r.height() - tabloAlti); };
+        fillStock(c.ds, {{1, "ÖN FREN", 99999.99, 1}, {2, "DİSK", 2.5, 0}, {3, "jgy QW", 31781.13, 1}});
+        QVERIFY2(alt(c.resim()) != alt(once), "the footer still shows the old sum");
+        fillStock(c.ds, {{1, "ÖN FREN", 1424.9, 1}, {2, "DİSK", 2.5, 0}, {3, "jgy QW", 31781.13, 1}});
+        QCOMPARE(alt(c.resim()), alt(once));
+
+        // A new skin draws the sections anew.
+        Pencere d;
+        const QImage eski = d.baslik();
+        d.kap.setStyleSheet(QStringLiteral("QHeaderView::section { background: #204060; color: white; }"));
+        QVERIFY(d.baslik() != eski);
+        d.kap.setStyleSheet(QString());
+        QCOMPARE(d.baslik(), eski);
+    }
+
     void autoWidthFillsTheGrid()
     {
         GridView g;
