@@ -20,10 +20,13 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -37,6 +40,62 @@ const QString SepetSekmesi::kGonderildi = QStringLiteral("Siparişiniz Gönderil
 const QString SepetSekmesi::kGondermeHatasi = QStringLiteral("Sipariş Göndermede Hata");
 
 // ---- radio group ----
+
+namespace {
+
+// The order panel's choices are painted whole every time the tab comes up,
+// and a radio's round mark and text cost more than copying a picture of
+// them: each look (checked, hovered, focused...) is drawn once and copied.
+class SecenekDugmesi : public QRadioButton {
+public:
+    using QRadioButton::QRadioButton;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QStyleOptionButton o;
+        initStyleOption(&o);
+        QPainter p(this);
+        if (p.device()->devicePixelRatio() != 1) {
+            style()->drawControl(QStyle::CE_RadioButton, &o, &p, this);
+            return;
+        }
+        const Anahtar a{o.rect.size(), int(o.state), o.text};
+        if (!(a == m_anahtar) || m_resim.isNull()) {
+            QImage resim(o.rect.size(), QImage::Format_ARGB32_Premultiplied);
+            resim.setDotsPerMeterX(qRound(logicalDpiX() / 0.0254));
+            resim.setDotsPerMeterY(qRound(logicalDpiY() / 0.0254));
+            resim.fill(Qt::transparent);
+            {
+                QPainter rp(&resim);
+                rp.setFont(font());
+                style()->drawControl(QStyle::CE_RadioButton, &o, &rp, this);
+            }
+            m_resim = std::move(resim);
+            m_anahtar = a;
+        }
+        p.drawImage(0, 0, m_resim);
+    }
+
+    void changeEvent(QEvent *e) override
+    {
+        if (e->type() == QEvent::StyleChange || e->type() == QEvent::PaletteChange || e->type() == QEvent::FontChange)
+            m_resim = QImage();
+        QRadioButton::changeEvent(e);
+    }
+
+private:
+    struct Anahtar {
+        QSize boyut;
+        int durum = 0;
+        QString metin;
+        bool operator==(const Anahtar &) const = default;
+    };
+    Anahtar m_anahtar;
+    QImage m_resim;
+};
+
+}  // namespace
 
 TRadioGroup::TRadioGroup(const QString &baslik, QWidget *parent) : QGroupBox(baslik, parent)
 {
@@ -57,7 +116,7 @@ void TRadioGroup::temizle()
 
 void TRadioGroup::ekle(const QString &metin, int id)
 {
-    auto *b = new QRadioButton(metin, this);
+    auto *b = new SecenekDugmesi(metin, this);
     b->setObjectName(QStringLiteral("secenek%1").arg(m_idler.size()));
     m_grup->addButton(b, int(m_idler.size()));
     m_idler << id;

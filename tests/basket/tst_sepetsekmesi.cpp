@@ -386,6 +386,32 @@ private slots:
         QCOMPARE(d.sekme->teslimbox->sayi(), modSayisi);
     }
 
+    // The choices are copied from pictures of each look: the one picked
+    // shows as picked, and a choice looks as a fresh one in that state.
+    void secenekResimleri()
+    {
+        const auto resim = [](TRadioGroup &g) { return g.grab().toImage(); };
+        const auto grup = [](TRadioGroup &g, int secili) {
+            for (const char *m : {"Adrese", "Şubeden Alım", "Kargo"})
+                g.ekle(QString::fromUtf8(m), 1);
+            g.setAttribute(Qt::WA_DontShowOnScreen);
+            g.resize(180, 120);
+            g.show();
+            g.setItemIndex(secili);
+        };
+        TRadioGroup a(QStringLiteral("Teslim")), b(QStringLiteral("Teslim"));
+        grup(a, 0);
+        grup(b, 1);
+        const QImage ilk = resim(a);
+        QVERIFY(ilk != resim(b));
+        a.setItemIndex(1);
+        QCOMPARE(resim(a), resim(b));
+        a.setItemIndex(0);
+        QCOMPARE(resim(a), ilk);
+        a.setEnabled(false);
+        QVERIFY(resim(a) != ilk);
+    }
+
     // Another cargo type clears the warning and the carrier choice; a
     // carrier shows its warning.
     void kargoSecimi()
