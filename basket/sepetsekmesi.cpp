@@ -97,7 +97,7 @@ private:
 
 }  // namespace
 
-TRadioGroup::TRadioGroup(const QString &baslik, QWidget *parent) : QGroupBox(baslik, parent)
+TRadioGroup::TRadioGroup(const QString &baslik, QWidget *parent) : shell::TsGroupBox(baslik, parent)
 {
     m_grup = new QButtonGroup(this);
     m_grup->setExclusive(true);
@@ -358,7 +358,7 @@ void SepetSekmesi::altPanelKur()
     boxkargo->setObjectName(QStringLiteral("boxkargo"));
     connect(boxkargo, &TRadioGroup::Click, this, &SepetSekmesi::boxkargoClick);
 
-    auto *kargoKutusu = new QGroupBox(QStringLiteral("Kargo"), Panel4);
+    auto *kargoKutusu = new shell::TsGroupBox(QStringLiteral("Kargo"), Panel4);
     kargoKutusu->setObjectName(QStringLiteral("GroupBoxKargo"));
     auto *kd = new QVBoxLayout(kargoKutusu);
     kargocombo = new QComboBox(kargoKutusu);
@@ -376,7 +376,7 @@ void SepetSekmesi::altPanelKur()
     kd->addStretch(1);
     connect(kargocombo, &QComboBox::currentIndexChanged, this, [this](int) { kargocomboChange(); });
 
-    auto *mesaj = new QGroupBox(QStringLiteral("Mesaj"), Panel4);
+    auto *mesaj = new shell::TsGroupBox(QStringLiteral("Mesaj"), Panel4);
     mesaj->setObjectName(QStringLiteral("GroupBoxMesaj"));
     auto *md = new QHBoxLayout(mesaj);
     aciklamagir = new QPlainTextEdit(mesaj);

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "basket/sepethesap.h"
+#include "shell/cerceve.h"
 
-#include <QGroupBox>
 #include <QObject>
 #include <functional>
 #include <optional>
@@ -32,7 +32,7 @@ class TONAYSIP;
 
 // A group of radio buttons whose items carry an integer id. Setting an index
 // past the end selects the last item, as the order panel expects.
-class TRadioGroup : public QGroupBox {
+class TRadioGroup : public shell::TsGroupBox {
     Q_OBJECT
 public:
     explicit TRadioGroup(const QString &baslik, QWidget *parent = nullptr);

@@ -7,6 +7,7 @@
 #include <QPainterPath>
 #include <QPixmapCache>
 #include <QShowEvent>
+#include <QStyleOptionGroupBox>
 #include <QStylePainter>
 #include <QtMath>
 #include <cmath>
@@ -235,6 +236,64 @@ void TsPageControl::setActivePage(TsTabSheet *s)
         setCurrentIndex(i);
 }
 TsTabSheet *TsPageControl::activePage() const { return qobject_cast<TsTabSheet *>(currentWidget()); }
+
+// --- TsGroupBox --------------------------------------------------------------------
+
+void TsGroupBox::paintEvent(QPaintEvent *)
+{
+    QStyleOptionGroupBox o;
+    initStyleOption(&o);
+    QPainter p(this);
+    if (p.device()->devicePixelRatio() != 1 || isCheckable()) {
+        style()->drawComplexControl(QStyle::CC_GroupBox, &o, &p, this);
+        return;
+    }
+    const Gorunus g{size(), int(o.state), o.text, logicalDpiY()};
+    if (m_resim.isNull() || !(g == m_gorunus)) {
+        QImage resim(size(), QImage::Format_ARGB32_Premultiplied);
+        // The font is sized for the device it is painted on.
+        resim.setDotsPerMeterX(qRound(logicalDpiX() / 0.0254));
+        resim.setDotsPerMeterY(qRound(logicalDpiY() / 0.0254));
+        resim.fill(Qt::transparent);
+        {
+            QPainter rp(&resim);
+            rp.setFont(font());
+            style()->drawComplexControl(QStyle::CC_GroupBox, &o, &rp, this);
+        }
+        // A few pixels in from the contents lie the frame's rounded corners;
+        // past them a skin's group box paints nothing, unless it gives the
+        // box a background: then the whole picture is copied.
+        m_bos = contentsRect().adjusted(4, 4, -4, -4) & resim.rect();
+        for (int y = m_bos.top(); y <= m_bos.bottom() && !m_bos.isNull(); ++y) {
+            const auto *satir = reinterpret_cast<const QRgb *>(resim.constScanLine(y));
+            for (int x = m_bos.left(); x <= m_bos.right(); ++x)
+                if (qAlpha(satir[x]) != 0) {
+                    m_bos = QRect();
+                    break;
+                }
+        }
+        m_resim = std::move(resim);
+        m_gorunus = g;
+    }
+    if (m_bos.isEmpty()) {
+        p.drawImage(0, 0, m_resim);
+        return;
+    }
+    const QRect t = m_resim.rect();
+    for (const QRect &r : {QRect(0, 0, t.width(), m_bos.top()),
+                           QRect(0, m_bos.bottom() + 1, t.width(), t.height() - m_bos.bottom() - 1),
+                           QRect(0, m_bos.top(), m_bos.left(), m_bos.height()),
+                           QRect(m_bos.right() + 1, m_bos.top(), t.width() - m_bos.right() - 1, m_bos.height())})
+        if (!r.isEmpty())
+            p.drawImage(r.topLeft(), m_resim, r);
+}
+
+void TsGroupBox::changeEvent(QEvent *e)
+{
+    if (e->type() == QEvent::StyleChange || e->type() == QEvent::PaletteChange || e->type() == QEvent::FontChange)
+        m_resim = QImage();
+    QGroupBox::changeEvent(e);
+}
 
 // --- TMesgulAnimasyonu --------------------------------------------------------------
 

@@ -1,9 +1,11 @@
 #pragma once
 // Frame widgets: tab pages with a number badge, the page control with its
-// button-style tabs, the busy animation and the animated banner.
+// button-style tabs, group boxes, the busy animation and the animated banner.
 
 #include <QBuffer>
 #include <QColor>
+#include <QGroupBox>
+#include <QImage>
 #include <QIcon>
 #include <QLabel>
 #include <QPointer>
@@ -91,6 +93,32 @@ public:
 
 private:
     TsTabBar *m_bar;
+};
+
+// A group box as the skin draws it. Its rounded frame and title cost the
+// skin's border drawing on every paint, though they change only with the
+// box's size, title and state: they are drawn once per look and copied,
+// only the strips they lie on when the inside holds nothing of them.
+class TsGroupBox : public QGroupBox {
+    Q_OBJECT
+public:
+    using QGroupBox::QGroupBox;
+
+protected:
+    void paintEvent(QPaintEvent *e) override;
+    void changeEvent(QEvent *e) override;
+
+private:
+    struct Gorunus {
+        QSize boyut;
+        int durum = 0;
+        QString baslik;
+        int dpi = 0;
+        bool operator==(const Gorunus &) const = default;
+    };
+    Gorunus m_gorunus;
+    QImage m_resim;
+    QRect m_bos;  // the inside left empty by the picture; null when none
 };
 
 // Busy indicator: a turning ring of dots, hidden until a load starts.

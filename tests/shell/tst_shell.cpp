@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QGroupBox>
 #include <QPixmap>
 #include <QLabel>
 #include <QPushButton>
@@ -47,6 +48,8 @@ private slots:
     void rozetYaziyiOrtmez_data();
     void rozetYaziyiOrtmez();
     void gizliSayfaAcilmaz();
+    void grupKutusu_data();
+    void grupKutusu();
 
     void mesajDialogu_data();
     void mesajDialogu();
@@ -194,6 +197,65 @@ void TstShell::rozetYaziyiOrtmez()
 }
 
 // Hidden sheets belong to other user types: activating one leaves the current page as it is.
+void TstShell::grupKutusu_data()
+{
+    QTest::addColumn<QString>("stil");
+    QTest::newRow("mavi") << stilSayfasi(QStringLiteral("mavi"));
+    QTest::newRow("kis") << stilSayfasi(QStringLiteral("kis"));
+    QTest::newRow("with a background") << stilSayfasi(QStringLiteral("mavi")) + QStringLiteral(" QGroupBox { background: #fff4d0; }");
+}
+
+// A group box copied from its picture looks as one the skin draws, through
+// changes of title, size and state.
+void TstShell::grupKutusu()
+{
+    QFETCH(QString, stil);
+    struct Kap {
+        QWidget w;
+        QGroupBox *k;
+        Kap(QGroupBox *kutu, const QString &stil) : k(kutu)
+        {
+            w.setStyleSheet(stil);
+            k->setParent(&w);
+            k->setGeometry(6, 6, 240, 120);
+            w.resize(260, 140);
+            w.setAttribute(Qt::WA_DontShowOnScreen);
+            w.show();
+        }
+    };
+    Kap duz(new QGroupBox(QStringLiteral("Kargo")), stil);
+    Kap kopya(new TsGroupBox(QStringLiteral("Kargo")), stil);
+    // Antialiased edges blended through a picture may round one step apart.
+    const auto ayni = [](const QImage &a, const QImage &b) {
+        if (a.size() != b.size())
+            return false;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x) {
+                const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+                if (qAbs(qRed(p) - qRed(q)) > 2 || qAbs(qGreen(p) - qGreen(q)) > 2 || qAbs(qBlue(p) - qBlue(q)) > 2)
+                    return false;
+            }
+        return true;
+    };
+    const auto karsilastir = [&](const char *ne) {
+        const QImage a = duz.w.grab().toImage(), b = kopya.w.grab().toImage();
+        QVERIFY2(ayni(a, b), ne);
+    };
+    karsilastir("first paint");
+    karsilastir("painted again");
+    const QImage once = kopya.w.grab().toImage();
+    for (Kap *k : {&duz, &kopya})
+        k->k->setTitle(QStringLiteral("Teslim Şekli"));
+    karsilastir("new title");
+    QVERIFY(kopya.w.grab().toImage() != once);
+    for (Kap *k : {&duz, &kopya})
+        k->k->resize(300, 90);
+    karsilastir("new size");
+    for (Kap *k : {&duz, &kopya})
+        k->k->setEnabled(false);
+    karsilastir("disabled");
+}
+
 void TstShell::gizliSayfaAcilmaz()
 {
     TsPageControl pc;
