@@ -236,7 +236,7 @@ QList<GridColumn> sepetKolonlari(std::function<void(int, const QVariant &)> seci
 
 QLabel *tutarEtiketi(const char *ad, QWidget *parent, bool kalin = false)
 {
-    auto *l = new QLabel(paraYazisi(0), parent);
+    auto *l = new shell::TsLabel(paraYazisi(0), parent);
     l->setObjectName(QLatin1String(ad));
     l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     if (kalin) {
@@ -365,7 +365,7 @@ void SepetSekmesi::altPanelKur()
     kargocombo->setObjectName(QStringLiteral("kargocombo"));
     kargocombo->setEditable(false);
     kargocombo->setMinimumWidth(180);
-    uyarikargo = new QLabel(kargoKutusu);
+    uyarikargo = new shell::TsLabel(kargoKutusu);
     uyarikargo->setObjectName(QStringLiteral("uyarikargo"));
     uyarikargo->setWordWrap(true);
     uyarikargo->setFixedSize(220, 60);
@@ -393,7 +393,7 @@ void SepetSekmesi::altPanelKur()
     int r = 0;
     for (auto [baslik, etiket] : {std::pair{"Toplam:", aratoplaml}, {"İndirim Toplam:", indiriml},
                                   {"Ara Toplam:", nettutarl}, {"Vergi:", vergil}, {"Genel Toplam:", geneltoplaml}}) {
-        auto *b = new QLabel(QString::fromUtf8(baslik), Panel6);
+        auto *b = new shell::TsLabel(QString::fromUtf8(baslik), Panel6);
         if (etiket == geneltoplaml)
             b->setFont(etiket->font());
         tg->addWidget(b, r, 0);
@@ -403,10 +403,10 @@ void SepetSekmesi::altPanelKur()
     md->addWidget(Panel6);
 
     auto *tuslar = new QVBoxLayout;
-    Button1 = new QPushButton(QStringLiteral("Gönder"), Panel4);
+    Button1 = new shell::TsButton(QStringLiteral("Gönder"), Panel4);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setMinimumHeight(48);
-    Button2 = new QPushButton(QStringLiteral("Excel Kaydet"), Panel4);
+    Button2 = new shell::TsButton(QStringLiteral("Excel Kaydet"), Panel4);
     Button2->setObjectName(QStringLiteral("Button2"));
     tuslar->addWidget(Button1);
     tuslar->addWidget(Button2);

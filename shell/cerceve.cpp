@@ -7,6 +7,7 @@
 #include <QPainterPath>
 #include <QPixmapCache>
 #include <QShowEvent>
+#include <QStyleOptionButton>
 #include <QStyleOptionGroupBox>
 #include <QStylePainter>
 #include <QtMath>
@@ -236,6 +237,75 @@ void TsPageControl::setActivePage(TsTabSheet *s)
         setCurrentIndex(i);
 }
 TsTabSheet *TsPageControl::activePage() const { return qobject_cast<TsTabSheet *>(currentWidget()); }
+
+// --- TsLabel, TsButton ------------------------------------------------------------
+
+QString TsLabel::gorunus() const
+{
+    // Rich text, links, pictures, movies, selectable text and mnemonics
+    // are painted as usual.
+    if (!pixmap().isNull() || movie() || buddy() || textFormat() == Qt::RichText
+        || (textFormat() == Qt::AutoText && Qt::mightBeRichText(text()))
+        || (textInteractionFlags() & (Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard | Qt::TextEditable)))
+        return {};
+    return QStringLiteral("%1|%2|%3|%4|%5|%6|%7|")
+               .arg(int(alignment()))
+               .arg(wordWrap())
+               .arg(margin())
+               .arg(indent())
+               .arg(isEnabled())
+               .arg(frameStyle())
+               .arg(hasFocus())
+        + text();
+}
+
+QString TsButton::gorunus() const
+{
+    QStyleOptionButton o;
+    initStyleOption(&o);
+    return QStringLiteral("%1|%2|%3|%4|%5|").arg(int(o.state)).arg(int(o.features)).arg(o.icon.cacheKey())
+               .arg(o.iconSize.width())
+               .arg(o.iconSize.height())
+        + o.text;
+}
+
+void TsLabel::resmeCiz(QImage &resim)
+{
+    QPainter p(&resim);
+    p.setFont(font());
+    drawFrame(&p);
+    // Where the label lays out its text: inside margin and indent.
+    QRect r = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+    const Qt::LayoutDirection yon = text().isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+    const int hiza = int(QStyle::visualAlignment(yon, alignment()));
+    int girinti = indent();
+    if (girinti < 0 && frameWidth())
+        girinti = fontMetrics().horizontalAdvance(u'x') / 2 - margin();
+    if (girinti > 0) {
+        if (hiza & Qt::AlignLeft)
+            r.setLeft(r.left() + girinti);
+        if (hiza & Qt::AlignRight)
+            r.setRight(r.right() - girinti);
+        if (hiza & Qt::AlignTop)
+            r.setTop(r.top() + girinti);
+        if (hiza & Qt::AlignBottom)
+            r.setBottom(r.bottom() - girinti);
+    }
+    QStyleOption o;
+    o.initFrom(this);
+    const int bayraklar = hiza | (wordWrap() ? int(Qt::TextWordWrap) : 0)
+        | (yon == Qt::LeftToRight ? int(Qt::TextForceLeftToRight) : int(Qt::TextForceRightToLeft));
+    style()->drawItemText(&p, r, bayraklar, o.palette, isEnabled(), text(), foregroundRole());
+}
+
+void TsButton::resmeCiz(QImage &resim)
+{
+    QStyleOptionButton o;
+    initStyleOption(&o);
+    QPainter p(&resim);
+    p.setFont(font());
+    style()->drawControl(QStyle::CE_PushButton, &o, &p, this);
+}
 
 // --- TsGroupBox --------------------------------------------------------------------
 

@@ -4,10 +4,13 @@
 
 #include <QBuffer>
 #include <QColor>
+#include <QEvent>
 #include <QGroupBox>
 #include <QImage>
 #include <QIcon>
 #include <QLabel>
+#include <QPainter>
+#include <QPushButton>
 #include <QPointer>
 #include <QTabBar>
 #include <QTabWidget>
@@ -93,6 +96,90 @@ public:
 
 private:
     TsTabBar *m_bar;
+};
+
+// A widget painted from a picture of each look it takes: for the small
+// widgets of a page shown again and again (captions, amounts, buttons),
+// whose styled text and frames cost far more to draw than to copy. The
+// picture is drawn by the widget's own painting, so it is what the widget
+// would have painted.
+template <typename W>
+class Resimli : public W {
+public:
+    using W::W;
+
+protected:
+    // What is shown beside the size: a look. Empty: painted as usual.
+    virtual QString gorunus() const = 0;
+    // Draws the look into `resim` as the widget's own painting would. (Not
+    // through the widget's painting: called from inside its paint event,
+    // that would ask for a repaint.)
+    virtual void resmeCiz(QImage &resim) = 0;
+
+    void paintEvent(QPaintEvent *e) override
+    {
+        if (this->devicePixelRatioF() != 1) {
+            W::paintEvent(e);
+            return;
+        }
+        const QString g = gorunus();
+        if (g.isEmpty()) {
+            W::paintEvent(e);
+            return;
+        }
+        if (m_resim.isNull() || m_resim.size() != this->size() || g != m_gorunus) {
+            QImage resim(this->size(), QImage::Format_ARGB32_Premultiplied);
+            // The font is sized for the device it is painted on.
+            resim.setDotsPerMeterX(qRound(this->logicalDpiX() / 0.0254));
+            resim.setDotsPerMeterY(qRound(this->logicalDpiY() / 0.0254));
+            resim.fill(Qt::transparent);
+            resmeCiz(resim);
+            m_resim = std::move(resim);
+            m_gorunus = g;
+        }
+        QPainter p(this);
+        p.drawImage(0, 0, m_resim);
+    }
+
+    void changeEvent(QEvent *e) override
+    {
+        switch (e->type()) {
+        case QEvent::StyleChange:
+        case QEvent::PaletteChange:
+        case QEvent::FontChange:
+        case QEvent::EnabledChange:
+        case QEvent::ActivationChange:
+            m_resim = QImage();
+            break;
+        default:
+            break;
+        }
+        W::changeEvent(e);
+    }
+
+private:
+    QString m_gorunus;
+    QImage m_resim;
+};
+
+// A label of plain text painted from pictures.
+class TsLabel : public Resimli<QLabel> {
+public:
+    using Resimli<QLabel>::Resimli;
+
+protected:
+    QString gorunus() const override;
+    void resmeCiz(QImage &resim) override;
+};
+
+// A push button painted from pictures of each state.
+class TsButton : public Resimli<QPushButton> {
+public:
+    using Resimli<QPushButton>::Resimli;
+
+protected:
+    QString gorunus() const override;
+    void resmeCiz(QImage &resim) override;
 };
 
 // A group box as the skin draws it. Its rounded frame and title cost the

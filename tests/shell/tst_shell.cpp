@@ -48,8 +48,8 @@ private slots:
     void rozetYaziyiOrtmez_data();
     void rozetYaziyiOrtmez();
     void gizliSayfaAcilmaz();
-    void grupKutusu_data();
-    void grupKutusu();
+    void resimliCizim_data();
+    void resimliCizim();
 
     void mesajDialogu_data();
     void mesajDialogu();
@@ -197,23 +197,30 @@ void TstShell::rozetYaziyiOrtmez()
 }
 
 // Hidden sheets belong to other user types: activating one leaves the current page as it is.
-void TstShell::grupKutusu_data()
+void TstShell::resimliCizim_data()
 {
+    QTest::addColumn<QString>("tur");
     QTest::addColumn<QString>("stil");
-    QTest::newRow("mavi") << stilSayfasi(QStringLiteral("mavi"));
-    QTest::newRow("kis") << stilSayfasi(QStringLiteral("kis"));
-    QTest::newRow("with a background") << stilSayfasi(QStringLiteral("mavi")) + QStringLiteral(" QGroupBox { background: #fff4d0; }");
+    const QString mavi = stilSayfasi(QStringLiteral("mavi")), kis = stilSayfasi(QStringLiteral("kis"));
+    QTest::newRow("group box, mavi") << "grup" << mavi;
+    QTest::newRow("group box, kis") << "grup" << kis;
+    QTest::newRow("group box with a background") << "grup" << mavi + QStringLiteral(" QGroupBox { background: #fff4d0; }");
+    QTest::newRow("label, mavi") << "etiket" << mavi;
+    QTest::newRow("wrapped red label") << "sarili" << mavi + QStringLiteral(" QLabel { color: #b00000; }");
+    QTest::newRow("button, mavi") << "dugme" << mavi;
+    QTest::newRow("button, kis") << "dugme" << kis;
 }
 
-// A group box copied from its picture looks as one the skin draws, through
-// changes of title, size and state.
-void TstShell::grupKutusu()
+// Widgets copied from pictures of their looks look as the skin draws them,
+// through changes of text, size and state.
+void TstShell::resimliCizim()
 {
+    QFETCH(QString, tur);
     QFETCH(QString, stil);
     struct Kap {
         QWidget w;
-        QGroupBox *k;
-        Kap(QGroupBox *kutu, const QString &stil) : k(kutu)
+        QWidget *k;
+        Kap(QWidget *kutu, const QString &stil) : k(kutu)
         {
             w.setStyleSheet(stil);
             k->setParent(&w);
@@ -223,8 +230,28 @@ void TstShell::grupKutusu()
             w.show();
         }
     };
-    Kap duz(new QGroupBox(QStringLiteral("Kargo")), stil);
-    Kap kopya(new TsGroupBox(QStringLiteral("Kargo")), stil);
+    const QString ilkYazi = QStringLiteral("Kargo 1.424,90");
+    const auto yap = [&](bool kopya) -> QWidget * {
+        if (tur == "grup")
+            return kopya ? new TsGroupBox(ilkYazi) : new QGroupBox(ilkYazi);
+        if (tur == "dugme")
+            return kopya ? new TsButton(ilkYazi) : new QPushButton(ilkYazi);
+        QLabel *l = kopya ? new TsLabel(ilkYazi) : new QLabel(ilkYazi);
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        if (tur == "sarili")
+            l->setWordWrap(true);
+        return l;
+    };
+    const auto yaz = [&](QWidget *w, const QString &t) {
+        if (auto *g = qobject_cast<QGroupBox *>(w))
+            g->setTitle(t);
+        else if (auto *b = qobject_cast<QPushButton *>(w))
+            b->setText(t);
+        else
+            static_cast<QLabel *>(w)->setText(t);
+    };
+    Kap duz(yap(false), stil);
+    Kap kopya(yap(true), stil);
     // Antialiased edges blended through a picture may round one step apart.
     const auto ayni = [](const QImage &a, const QImage &b) {
         if (a.size() != b.size())
@@ -245,12 +272,18 @@ void TstShell::grupKutusu()
     karsilastir("painted again");
     const QImage once = kopya.w.grab().toImage();
     for (Kap *k : {&duz, &kopya})
-        k->k->setTitle(QStringLiteral("Teslim Şekli"));
-    karsilastir("new title");
+        yaz(k->k, QStringLiteral("Teslim Şekli 165,20 gibi uzunca bir yazı"));
+    karsilastir("new text");
     QVERIFY(kopya.w.grab().toImage() != once);
     for (Kap *k : {&duz, &kopya})
         k->k->resize(300, 90);
     karsilastir("new size");
+    if (auto *b = qobject_cast<QPushButton *>(kopya.k)) {
+        for (Kap *k : {&duz, &kopya})
+            static_cast<QPushButton *>(k->k)->setDown(true);
+        karsilastir("pressed");
+        QVERIFY(b->isDown());
+    }
     for (Kap *k : {&duz, &kopya})
         k->k->setEnabled(false);
     karsilastir("disabled");
