@@ -207,6 +207,7 @@ void TstShell::resimliCizim_data()
     QTest::newRow("group box with a background") << "grup" << mavi + QStringLiteral(" QGroupBox { background: #fff4d0; }");
     QTest::newRow("label, mavi") << "etiket" << mavi;
     QTest::newRow("wrapped red label") << "sarili" << mavi + QStringLiteral(" QLabel { color: #b00000; }");
+    QTest::newRow("bold label") << "kalin" << mavi;
     QTest::newRow("button, mavi") << "dugme" << mavi;
     QTest::newRow("button, kis") << "dugme" << kis;
 }
@@ -240,6 +241,11 @@ void TstShell::resimliCizim()
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         if (tur == "sarili")
             l->setWordWrap(true);
+        if (tur == "kalin") {
+            QFont f = l->font();
+            f.setBold(true);
+            l->setFont(f);
+        }
         return l;
     };
     const auto yaz = [&](QWidget *w, const QString &t) {
