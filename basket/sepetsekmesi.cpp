@@ -46,53 +46,25 @@ namespace {
 // The order panel's choices are painted whole every time the tab comes up,
 // and a radio's round mark and text cost more than copying a picture of
 // them: each look (checked, hovered, focused...) is drawn once and copied.
-class SecenekDugmesi : public QRadioButton {
+class SecenekDugmesi : public shell::Resimli<QRadioButton> {
 public:
-    using QRadioButton::QRadioButton;
+    using shell::Resimli<QRadioButton>::Resimli;
 
 protected:
-    void paintEvent(QPaintEvent *) override
+    QString gorunus() const override
     {
         QStyleOptionButton o;
         initStyleOption(&o);
-        QPainter p(this);
-        if (p.device()->devicePixelRatio() != 1) {
-            style()->drawControl(QStyle::CE_RadioButton, &o, &p, this);
-            return;
-        }
-        const Anahtar a{o.rect.size(), int(o.state), o.text};
-        if (!(a == m_anahtar) || m_resim.isNull()) {
-            QImage resim(o.rect.size(), QImage::Format_ARGB32_Premultiplied);
-            resim.setDotsPerMeterX(qRound(logicalDpiX() / 0.0254));
-            resim.setDotsPerMeterY(qRound(logicalDpiY() / 0.0254));
-            resim.fill(Qt::transparent);
-            {
-                QPainter rp(&resim);
-                rp.setFont(font());
-                style()->drawControl(QStyle::CE_RadioButton, &o, &rp, this);
-            }
-            m_resim = std::move(resim);
-            m_anahtar = a;
-        }
-        p.drawImage(0, 0, m_resim);
+        return QString::number(int(o.state)) + u'|' + o.text;
     }
-
-    void changeEvent(QEvent *e) override
+    void resmeCiz(QImage &resim) override
     {
-        if (e->type() == QEvent::StyleChange || e->type() == QEvent::PaletteChange || e->type() == QEvent::FontChange)
-            m_resim = QImage();
-        QRadioButton::changeEvent(e);
+        QStyleOptionButton o;
+        initStyleOption(&o);
+        QPainter p(&resim);
+        p.setFont(font());
+        style()->drawControl(QStyle::CE_RadioButton, &o, &p, this);
     }
-
-private:
-    struct Anahtar {
-        QSize boyut;
-        int durum = 0;
-        QString metin;
-        bool operator==(const Anahtar &) const = default;
-    };
-    Anahtar m_anahtar;
-    QImage m_resim;
 };
 
 }  // namespace

@@ -238,6 +238,15 @@ void TsPageControl::setActivePage(TsTabSheet *s)
 }
 TsTabSheet *TsPageControl::activePage() const { return qobject_cast<TsTabSheet *>(currentWidget()); }
 
+QImage seffafResim(const QWidget *w)
+{
+    QImage resim(w->size(), QImage::Format_ARGB32_Premultiplied);
+    resim.setDotsPerMeterX(qRound(w->logicalDpiX() / 0.0254));
+    resim.setDotsPerMeterY(qRound(w->logicalDpiY() / 0.0254));
+    resim.fill(Qt::transparent);
+    return resim;
+}
+
 // --- TsLabel, TsButton ------------------------------------------------------------
 
 QString TsLabel::gorunus() const
@@ -320,11 +329,7 @@ void TsGroupBox::paintEvent(QPaintEvent *)
     }
     const Gorunus g{size(), int(o.state), o.text, logicalDpiY()};
     if (m_resim.isNull() || !(g == m_gorunus)) {
-        QImage resim(size(), QImage::Format_ARGB32_Premultiplied);
-        // The font is sized for the device it is painted on.
-        resim.setDotsPerMeterX(qRound(logicalDpiX() / 0.0254));
-        resim.setDotsPerMeterY(qRound(logicalDpiY() / 0.0254));
-        resim.fill(Qt::transparent);
+        QImage resim = seffafResim(this);
         {
             QPainter rp(&resim);
             rp.setFont(font());

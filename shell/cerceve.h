@@ -98,6 +98,10 @@ private:
     TsTabBar *m_bar;
 };
 
+// A clear picture of `w`'s size, for the device `w` is painted on: the
+// fonts drawn into it take that device's size.
+QImage seffafResim(const QWidget *w);
+
 // A widget painted from a picture of each look it takes: for the small
 // widgets of a page shown again and again (captions, amounts, buttons),
 // whose styled text and frames cost far more to draw than to copy. The
@@ -128,11 +132,7 @@ protected:
             return;
         }
         if (m_resim.isNull() || m_resim.size() != this->size() || g != m_gorunus) {
-            QImage resim(this->size(), QImage::Format_ARGB32_Premultiplied);
-            // The font is sized for the device it is painted on.
-            resim.setDotsPerMeterX(qRound(this->logicalDpiX() / 0.0254));
-            resim.setDotsPerMeterY(qRound(this->logicalDpiY() / 0.0254));
-            resim.fill(Qt::transparent);
+            QImage resim = seffafResim(this);
             resmeCiz(resim);
             m_resim = std::move(resim);
             m_gorunus = g;
