@@ -281,16 +281,22 @@ size_t qHash(const CheckKey &k, size_t seed = 0) noexcept
     return qHashMulti(seed, k.size.width(), k.size.height(), k.state, k.palette, quintptr(k.style));
 }
 
-// A laid out text, and once it has been painted twice a picture of it in one
-// colour: copying the picture costs a fraction of drawing the glyphs again
-// and gives their pixels (at most one step of rounding apart on the edge of
-// a glyph, where the window's format blends differently).
+// A laid out text, and once it has been painted twice pictures of it in up
+// to two colours (a text in the selected row and in the others, as "1,00"
+// in every row of a basket): copying a picture costs a fraction of drawing
+// the glyphs again and gives their pixels (at most one step of rounding
+// apart on the edge of a glyph, where the window's format blends
+// differently).
 struct Line {
+    struct Sprite {
+        QColor color;
+        int dpi = 0;
+        QImage image;
+    };
     QStaticText text;
     int painted = 0;
-    QColor spriteColor;
-    int spriteDpi = 0;
-    QImage sprite;
+    Sprite sprites[2];
+    int lastSprite = 0;  // the one painted last; a third colour replaces the other
 };
 
 class GridDelegate : public QStyledItemDelegate {
@@ -604,9 +610,15 @@ private:
             || painter->compositionMode() != QPainter::CompositionMode_SourceOver)
             return false;
         const int dpi = device->logicalDpiY();
-        if (line.sprite.isNull() || line.spriteColor != color || line.spriteDpi != dpi) {
+        int slot = 0;
+        while (slot < 2 && (line.sprites[slot].image.isNull() || line.sprites[slot].color != color
+                            || line.sprites[slot].dpi != dpi))
+            ++slot;
+        if (slot == 2) {
             if (line.painted++ == 0 || m_spriteBytes > kSpriteBudget)
                 return false;
+            slot = line.sprites[0].image.isNull() ? 0 : 1 - line.lastSprite;
+            Line::Sprite &old = line.sprites[slot];
             const QSizeF size = line.text.size();
             QImage sprite(qCeil(size.width()) + 2 * kPad, qCeil(size.height()) + 2 * kPad,
                           QImage::Format_ARGB32_Premultiplied);
@@ -620,12 +632,11 @@ private:
                 p.setPen(color);
                 p.drawStaticText(QPointF(kPad, kPad), line.text);
             }
-            m_spriteBytes += sprite.sizeInBytes() - line.sprite.sizeInBytes();
-            line.sprite = std::move(sprite);
-            line.spriteColor = color;
-            line.spriteDpi = dpi;
+            m_spriteBytes += sprite.sizeInBytes() - old.image.sizeInBytes();
+            old = {color, dpi, std::move(sprite)};
         }
-        painter->drawImage(at - QPoint(kPad, kPad), line.sprite);
+        line.lastSprite = slot;
+        painter->drawImage(at - QPoint(kPad, kPad), line.sprites[slot].image);
         return true;
     }
 
