@@ -47,6 +47,28 @@ int wrappedLines(const QFontMetrics &fm, const QStringList &words, int width)
     }
     return lines;
 }
+
+// Whether a picture copied through `painter` gives the pixels drawing would:
+// onto the device at whole pixels, nothing blended in between.
+bool copiesExactly(const QPainter *painter)
+{
+    const QTransform &t = painter->worldTransform();
+    const QPaintDevice *device = painter->device();
+    return device && device->devicePixelRatio() == 1 && t.type() <= QTransform::TxTranslate && t.dx() == qRound(t.dx())
+        && t.dy() == qRound(t.dy()) && painter->opacity() == 1.0
+        && painter->compositionMode() == QPainter::CompositionMode_SourceOver;
+}
+
+// A clear picture of `size` for `device`: the fonts drawn into it take that
+// device's size.
+QImage clearPicture(QSize size, const QPaintDevice *device)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.setDotsPerMeterX(qRound(device->logicalDpiX() / 0.0254));
+    image.setDotsPerMeterY(qRound(device->logicalDpiY() / 0.0254));
+    image.fill(Qt::transparent);
+    return image;
+}
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -143,25 +165,17 @@ void GridHeader::paintSection(QPainter *painter, const QRect &rect, int logicalI
     // changes, yet the whole header is painted again with every reload of the
     // rows: the sections are kept as pictures and copied. Only where a copy
     // gives the same pixels: whole pixels, nothing blended in between.
-    const QTransform &t = painter->worldTransform();
-    QPaintDevice *device = painter->device();
-    if (!device || device->devicePixelRatio() != 1 || t.type() > QTransform::TxTranslate || t.dx() != qRound(t.dx())
-        || t.dy() != qRound(t.dy()) || painter->opacity() != 1.0
-        || painter->compositionMode() != QPainter::CompositionMode_SourceOver) {
+    if (!copiesExactly(painter)) {
         drawSection(painter, opt, caption, filtered);
         return;
     }
-    const SectionKey key{rect.size(), device->logicalDpiY(), int(opt.state), int(opt.sortIndicator), int(opt.position),
-                         filtered, caption};
+    const SectionKey key{rect.size(), painter->device()->logicalDpiY(), int(opt.state), int(opt.sortIndicator),
+                         int(opt.position), filtered, caption};
     auto it = m_sections.constFind(key);
     if (it == m_sections.constEnd()) {
         if (m_sections.size() > 200)
             m_sections.clear();
-        QImage resim(rect.size(), QImage::Format_ARGB32_Premultiplied);
-        // The font is sized for the device it is painted on.
-        resim.setDotsPerMeterX(qRound(device->logicalDpiX() / 0.0254));
-        resim.setDotsPerMeterY(qRound(device->logicalDpiY() / 0.0254));
-        resim.fill(Qt::transparent);
+        QImage resim = clearPicture(rect.size(), painter->device());
         {
             QPainter p(&resim);
             QStyleOptionHeader o = opt;
@@ -569,11 +583,7 @@ private:
     // the copy gives the same pixels.
     void paintCheck(QPainter *painter, QStyle *style, const QStyleOptionViewItem &box, const QWidget *w) const
     {
-        const QTransform &t = painter->worldTransform();
-        QPaintDevice *device = painter->device();
-        if (!device || device->devicePixelRatio() != 1 || t.type() > QTransform::TxTranslate || t.dx() != qRound(t.dx())
-            || t.dy() != qRound(t.dy()) || painter->opacity() != 1.0
-            || painter->compositionMode() != QPainter::CompositionMode_SourceOver) {
+        if (!copiesExactly(painter)) {
             style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &box, painter, w);
             return;
         }
@@ -582,8 +592,7 @@ private:
         if (it == m_checks.constEnd()) {
             if (m_checks.size() > 64)
                 m_checks.clear();
-            QImage image(box.rect.size(), QImage::Format_ARGB32_Premultiplied);
-            image.fill(Qt::transparent);
+            QImage image = clearPicture(box.rect.size(), painter->device());
             {
                 QPainter p(&image);
                 QStyleOptionViewItem o = box;
@@ -603,12 +612,9 @@ private:
     {
         static constexpr int kPad = 3;  // room for glyphs reaching past their advance
         static constexpr qsizetype kSpriteBudget = 8 << 20;
-        const QTransform &t = painter->worldTransform();
-        QPaintDevice *device = painter->device();
-        if (!device || device->devicePixelRatio() != 1 || t.type() > QTransform::TxTranslate || t.dx() != qRound(t.dx())
-            || t.dy() != qRound(t.dy()) || painter->opacity() != 1.0
-            || painter->compositionMode() != QPainter::CompositionMode_SourceOver)
+        if (!copiesExactly(painter))
             return false;
+        const QPaintDevice *device = painter->device();
         const int dpi = device->logicalDpiY();
         int slot = 0;
         while (slot < 2 && (line.sprites[slot].image.isNull() || line.sprites[slot].color != color
@@ -620,12 +626,7 @@ private:
             slot = line.sprites[0].image.isNull() ? 0 : 1 - line.lastSprite;
             Line::Sprite &old = line.sprites[slot];
             const QSizeF size = line.text.size();
-            QImage sprite(qCeil(size.width()) + 2 * kPad, qCeil(size.height()) + 2 * kPad,
-                          QImage::Format_ARGB32_Premultiplied);
-            // The font is sized for the device it is painted on.
-            sprite.setDotsPerMeterX(qRound(device->logicalDpiX() / 0.0254));
-            sprite.setDotsPerMeterY(qRound(dpi / 0.0254));
-            sprite.fill(Qt::transparent);
+            QImage sprite = clearPicture(QSize(qCeil(size.width()) + 2 * kPad, qCeil(size.height()) + 2 * kPad), device);
             {
                 QPainter p(&sprite);
                 p.setFont(font);
