@@ -5,7 +5,6 @@
 #include <QMovie>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPixmapCache>
 #include <QShowEvent>
 #include <QStyleOptionButton>
 #include <QStyleOptionGroupBox>
@@ -128,45 +127,39 @@ void TsTabBar::paintEvent(QPaintEvent *e)
         const QRect r = tabRect(i);
         if (!isTabVisible(i) || !e->rect().intersects(r))
             continue;
-        p.drawPixmap(r.topLeft(), sekmeResmi(i));
-        // The badge's number is set in points: drawn here, on the screen it
-        // is shown on, it keeps that screen's size.
-        if (const int n = rozet(i); n > 0) {
-            p.setFont(rozetYazisi());
-            p.setPen(Qt::white);
-            p.drawText(rozetAlani(i), Qt::AlignCenter, QString::number(n));
-        }
+        p.drawImage(r.topLeft(), sekmeResmi(i));
     }
 }
 
-// Switching pages repaints the whole bar, and its antialiased gradients and
-// captions cost more than much of the page below: each tab is drawn once for
-// what it shows and copied afterwards.
-QPixmap TsTabBar::sekmeResmi(int i) const
+// Switching pages repaints the whole bar, and its antialiased gradients,
+// captions and badge numbers cost more than much of the page below: each tab
+// is drawn once for what it shows and copied afterwards.
+QImage TsTabBar::sekmeResmi(int i) const
 {
     const QRect r = tabRect(i);
     const qreal dpr = devicePixelRatioF();
-    const bool secili = i == currentIndex();
+    // The badge's number is set in points: the picture takes the screen's
+    // resolution, so that the number keeps that screen's size.
+    const int dpi = logicalDpiY();
     // The key is a hash of what the tab shows, not a text of it: spelling
     // it out cost as much as copying the image.
-    const size_t ozet = qHashMulti(size_t(0x5e4e3e), r.width(), r.height(), dpr, secili, isTabEnabled(i),
-                                   rozet(i) > 0 ? rozetAlani(i).width() : 0,  // the number itself is not drawn here
-                                   tabIcon(i).cacheKey(), font(), yaziMetni(i), m_sekme.rgba(), m_secim.rgba(),
-                                   m_yazi.rgba(), m_secimYazi.rgba(), m_kenar.rgba(), iconSize().width(),
-                                   iconSize().height());
-    const QString anahtar = QStringLiteral("varo-sekme|") + QString::number(quint64(ozet), 36);
-    QPixmap resim;
-    if (QPixmapCache::find(anahtar, &resim))
-        return resim;
-    resim = QPixmap(r.size() * dpr);
+    const size_t ozet = qHashMulti(size_t(0x5e4e3e), r.width(), r.height(), dpr, dpi, i == currentIndex(),
+                                   isTabEnabled(i), rozet(i), tabIcon(i).cacheKey(), font(), yaziMetni(i),
+                                   m_sekme.rgba(), m_secim.rgba(), m_yazi.rgba(), m_secimYazi.rgba(), m_kenar.rgba(),
+                                   iconSize().width(), iconSize().height());
+    if (auto it = m_resimler.constFind(ozet); it != m_resimler.cend())
+        return *it;
+    QImage resim = seffafResim(this, r.size() * dpr);
     resim.setDevicePixelRatio(dpr);
-    resim.fill(Qt::transparent);
     {
         QPainter p(&resim);
         p.translate(-r.topLeft());
         sekmeCiz(p, i);
     }
-    QPixmapCache::insert(anahtar, resim);
+    // Badges count on: old numbers are let go now and then.
+    if (m_resimler.size() >= 64)
+        m_resimler.clear();
+    m_resimler.insert(ozet, resim);
     return resim;
 }
 
@@ -199,6 +192,9 @@ void TsTabBar::sekmeCiz(QPainter &p, int i) const
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(Qt::red));
         p.drawRoundedRect(QRectF(b), kRozet / 2.0, kRozet / 2.0);
+        p.setFont(rozetYazisi());
+        p.setPen(Qt::white);
+        p.drawText(b, Qt::AlignCenter, QString::number(n));
     }
 }
 
@@ -238,9 +234,11 @@ void TsPageControl::setActivePage(TsTabSheet *s)
 }
 TsTabSheet *TsPageControl::activePage() const { return qobject_cast<TsTabSheet *>(currentWidget()); }
 
-QImage seffafResim(const QWidget *w)
+QImage seffafResim(const QWidget *w) { return seffafResim(w, w->size()); }
+
+QImage seffafResim(const QWidget *w, QSize boyut)
 {
-    QImage resim(w->size(), QImage::Format_ARGB32_Premultiplied);
+    QImage resim(boyut, QImage::Format_ARGB32_Premultiplied);
     resim.setDotsPerMeterX(qRound(w->logicalDpiX() / 0.0254));
     resim.setDotsPerMeterY(qRound(w->logicalDpiY() / 0.0254));
     resim.fill(Qt::transparent);

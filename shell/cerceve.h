@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QEvent>
 #include <QGroupBox>
+#include <QHash>
 #include <QImage>
 #include <QIcon>
 #include <QLabel>
@@ -73,8 +74,9 @@ protected:
 private:
     int rozet(int index) const;
     QString yaziMetni(int index) const;
-    QPixmap sekmeResmi(int index) const;
+    QImage sekmeResmi(int index) const;
     void sekmeCiz(QPainter &p, int index) const;
+    mutable QHash<size_t, QImage> m_resimler;
     QColor m_sekme{0xe4, 0xee, 0xfa};
     QColor m_secim{0x2b, 0x6c, 0xb5};
     QColor m_yazi{0x1b, 0x3a, 0x63};
@@ -101,6 +103,8 @@ private:
 // A clear picture of `w`'s size, for the device `w` is painted on: the
 // fonts drawn into it take that device's size.
 QImage seffafResim(const QWidget *w);
+// The same of another size (device pixels).
+QImage seffafResim(const QWidget *w, QSize boyut);
 
 // A widget painted from a picture of each look it takes: for the small
 // widgets of a page shown again and again (captions, amounts, buttons),

@@ -142,6 +142,15 @@ void TstShell::rozetCizimi()
     QVERIFY(merkezRengi() != QColor(Qt::red));
     a->setBagTag(7);
     QCOMPARE(merkezRengi(), QColor(Qt::red));
+    // The number follows the balance: a tab drawn once is not shown with the
+    // number it had then.
+    const auto rozetResmi = [&] { return pc.sekmeCubugu()->grab().toImage().copy(alan); };
+    const QImage yedi = rozetResmi();
+    a->setBagTag(8);
+    const QImage sekiz = rozetResmi();
+    QVERIFY(sekiz != yedi);
+    a->setBagTag(7);
+    QCOMPARE(rozetResmi(), yedi);
     a->setBagTag(0);
     QVERIFY(merkezRengi() != QColor(Qt::red));
     a->setBagTag(-3);
