@@ -7,7 +7,9 @@
 #include <QPainterPath>
 #include <QShowEvent>
 #include <QStyleOptionButton>
+#include <QStackedWidget>
 #include <QStyleOptionGroupBox>
+#include <QStyleOptionTabWidgetFrame>
 #include <QStylePainter>
 #include <QtMath>
 #include <cmath>
@@ -200,10 +202,84 @@ void TsTabBar::sekmeCiz(QPainter &p, int i) const
 
 // --- TsPageControl --------------------------------------------------------------
 
+// Switching pages paints the whole page, and first the window and the pane
+// under it, each a fill as large as the page. On a solid pane the stack of
+// pages is opaque and paints the pane itself: Qt paints nothing under it.
+//
+// An opaque widget whose children are dirty too is painted twice by Qt (once
+// alone, once under the children). The stack's own switch marks the stack and
+// every child of the new page dirty, so the switch runs with the stack's
+// updates held, and the stack alone is marked dirty after it.
 TsPageControl::TsPageControl(QWidget *parent) : QTabWidget(parent), m_bar(new TsTabBar(this))
 {
+    m_yigin = findChild<QStackedWidget *>(QString(), Qt::FindDirectChildrenOnly);
+    if (m_yigin)
+        m_yigin->installEventFilter(this);
+    // Connected before the tab widget's own handler, which switches the stack.
+    connect(m_bar, &QTabBar::currentChanged, this, [this] {
+        if (m_zeminDolu && m_yigin && m_yigin->updatesEnabled()) {
+            m_gecis = true;
+            m_yigin->setAttribute(Qt::WA_UpdatesDisabled, true);
+            // Should the switch end without a word, the stack is not left held.
+            QMetaObject::invokeMethod(this, &TsPageControl::gecisBitti, Qt::QueuedConnection);
+        }
+    });
     setTabBar(m_bar);
+    connect(this, &QTabWidget::currentChanged, this, &TsPageControl::gecisBitti);
     setDocumentMode(false);
+}
+
+void TsPageControl::gecisBitti()
+{
+    if (!m_gecis)
+        return;
+    m_gecis = false;
+    m_yigin->setAttribute(Qt::WA_UpdatesDisabled, false);
+    m_yigin->update();
+}
+
+bool TsPageControl::event(QEvent *e)
+{
+    const bool sonuc = QTabWidget::event(e);
+    if (e->type() == QEvent::Polish || e->type() == QEvent::StyleChange || e->type() == QEvent::PaletteChange)
+        zeminiDenetle();
+    return sonuc;
+}
+
+bool TsPageControl::eventFilter(QObject *o, QEvent *e)
+{
+    if (o == m_yigin && e->type() == QEvent::Paint && m_zeminDolu) {
+        QPainter p(m_yigin);
+        p.setClipRegion(static_cast<QPaintEvent *>(e)->region());
+        QStyleOptionTabWidgetFrame opt;
+        initStyleOption(&opt);
+        opt.rect = style()->subElementRect(QStyle::SE_TabWidgetTabPane, &opt, this).translated(-m_yigin->pos());
+        style()->drawPrimitive(QStyle::PE_FrameTabWidget, &opt, &p, this);
+    }
+    return QTabWidget::eventFilter(o, e);
+}
+
+// Whether the pane covers its inside: tried on a small pane, as a skin may
+// give it no background, or a picture with holes.
+void TsPageControl::zeminiDenetle()
+{
+    bool dolu = m_yigin && !documentMode();
+    if (dolu) {
+        QImage deneme(48, 48, QImage::Format_ARGB32_Premultiplied);
+        deneme.fill(Qt::transparent);
+        {
+            QPainter p(&deneme);
+            QStyleOptionTabWidgetFrame opt;
+            initStyleOption(&opt);
+            opt.rect = deneme.rect();
+            style()->drawPrimitive(QStyle::PE_FrameTabWidget, &opt, &p, this);
+        }
+        for (const QPoint n : {QPoint(8, 8), QPoint(39, 8), QPoint(24, 24), QPoint(8, 39), QPoint(39, 39)})
+            dolu = dolu && qAlpha(deneme.pixel(n)) == 255;
+    }
+    m_zeminDolu = dolu;
+    if (m_yigin)
+        m_yigin->setAttribute(Qt::WA_OpaquePaintEvent, dolu);
 }
 
 TsTabSheet *TsPageControl::sayfaEkle(const QString &ad, const QString &baslik, const QIcon &simge)

@@ -95,9 +95,21 @@ public:
     void setActivePage(TsTabSheet *sayfa);
     TsTabSheet *activePage() const;
     TsTabBar *sekmeCubugu() const { return m_bar; }
+    // Whether the pane is painted solid: the stack of pages then paints it
+    // itself, and the window under it is not painted.
+    bool zeminDolu() const { return m_zeminDolu; }
+
+protected:
+    bool event(QEvent *e) override;
+    bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
+    void zeminiDenetle();
+    void gecisBitti();
     TsTabBar *m_bar;
+    QWidget *m_yigin = nullptr;  // the stack the pages lie in
+    bool m_zeminDolu = false;
+    bool m_gecis = false;  // between a page switch's start and end
 };
 
 // A clear picture of `w`'s size, for the device `w` is painted on: the

@@ -16,6 +16,10 @@
 #include <QGroupBox>
 #include <QPixmap>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QScreen>
+#include <QStackedWidget>
 #include <QPushButton>
 #include <QSemaphore>
 #include <QSignalSpy>
@@ -48,6 +52,8 @@ private slots:
     void rozetYaziyiOrtmez_data();
     void rozetYaziyiOrtmez();
     void gizliSayfaAcilmaz();
+    void sayfaZemini_data();
+    void sayfaZemini();
     void resimliCizim_data();
     void resimliCizim();
 
@@ -302,6 +308,69 @@ void TstShell::resimliCizim()
     for (Kap *k : {&duz, &kopya})
         k->k->setEnabled(false);
     karsilastir("disabled");
+}
+
+void TstShell::sayfaZemini_data()
+{
+    QTest::addColumn<QString>("stil");
+    QTest::addColumn<bool>("dolu");
+    QTest::newRow("mavi") << stilSayfasi(QStringLiteral("mavi")) << true;
+    QTest::newRow("kis") << stilSayfasi(QStringLiteral("kis")) << true;
+    QTest::newRow("pane without a background")
+        << QStringLiteral("QMainWindow { background: #eef4fc; } QTabWidget::pane { border: 1px solid blue; }") << false;
+    QTest::newRow("no style sheet") << QString() << true;
+}
+
+// Where the pane is solid the stack of pages paints it and Qt paints nothing
+// under it. What the window shows (its backing store, not a fresh drawing)
+// must be what Qt paints with the window and the pane beneath, on the first
+// page and after each switch of pages.
+void TstShell::sayfaZemini()
+{
+    QFETCH(QString, stil);
+    QFETCH(bool, dolu);
+    struct Pencere {
+        QMainWindow w;
+        TsPageControl *pc = new TsPageControl;
+        TsTabSheet *a, *b;
+        explicit Pencere(const QString &stil)
+        {
+            w.setStyleSheet(stil);
+            w.setCentralWidget(pc);
+            a = pc->sayfaEkle(QStringLiteral("a"), QStringLiteral("Stok"), QIcon());
+            b = pc->sayfaEkle(QStringLiteral("b"), QStringLiteral("Sepet"), QIcon());
+            (new QLabel(QStringLiteral("Stok Listesi"), a))->move(10, 10);
+            (new QLineEdit(QStringLiteral("1.424,90"), b))->setGeometry(30, 40, 120, 24);
+            w.resize(420, 260);
+            w.show();
+        }
+        QWidget *yigin() const { return pc->findChild<QStackedWidget *>(); }
+        QImage ekran()
+        {
+            QTest::qWait(30);
+            return w.screen()->grabWindow(w.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        }
+        QImage cizim() { return w.grab().toImage().convertToFormat(QImage::Format_RGB32); }
+    };
+    Pencere yeni(stil), qt(stil);
+    QVERIFY(QTest::qWaitForWindowExposed(&yeni.w));
+    QVERIFY(QTest::qWaitForWindowExposed(&qt.w));
+    QCOMPARE(yeni.pc->zeminDolu(), dolu);
+    QCOMPARE(yeni.yigin()->testAttribute(Qt::WA_OpaquePaintEvent), dolu);
+    // The same window with everything under the pages painted by Qt.
+    qt.yigin()->setAttribute(Qt::WA_OpaquePaintEvent, false);
+    QCOMPARE(yeni.ekran(), qt.cizim());
+    for (bool ikinci : {true, false, true}) {
+        yeni.pc->setActivePage(ikinci ? yeni.b : yeni.a);
+        qt.pc->setActivePage(ikinci ? qt.b : qt.a);
+        QCOMPARE(yeni.ekran(), qt.cizim());
+        QVERIFY(yeni.yigin()->updatesEnabled());
+    }
+    // A click on a tab switches as setting the page does.
+    QTest::mouseClick(yeni.pc->sekmeCubugu(), Qt::LeftButton, {}, yeni.pc->sekmeCubugu()->tabRect(0).center());
+    qt.pc->setActivePage(qt.a);
+    QCOMPARE(yeni.pc->currentIndex(), 0);
+    QCOMPARE(yeni.ekran(), qt.cizim());
 }
 
 void TstShell::gizliSayfaAcilmaz()
