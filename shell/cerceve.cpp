@@ -253,10 +253,18 @@ bool TsPageControl::eventFilter(QObject *o, QEvent *e)
         p.setClipRegion(static_cast<QPaintEvent *>(e)->region());
         QStyleOptionTabWidgetFrame opt;
         initStyleOption(&opt);
-        opt.rect = style()->subElementRect(QStyle::SE_TabWidgetTabPane, &opt, this).translated(-m_yigin->pos());
-        style()->drawPrimitive(QStyle::PE_FrameTabWidget, &opt, &p, this);
+        bolmeyiCiz(p, style()->subElementRect(QStyle::SE_TabWidgetTabPane, &opt, this).translated(-m_yigin->pos()));
     }
     return QTabWidget::eventFilter(o, e);
+}
+
+// The pane as the tab widget paints it, over `alan`.
+void TsPageControl::bolmeyiCiz(QPainter &p, const QRect &alan) const
+{
+    QStyleOptionTabWidgetFrame opt;
+    initStyleOption(&opt);
+    opt.rect = alan;
+    style()->drawPrimitive(QStyle::PE_FrameTabWidget, &opt, &p, this);
 }
 
 // Whether the pane covers its inside: tried on a small pane, as a skin may
@@ -269,10 +277,7 @@ void TsPageControl::zeminiDenetle()
         deneme.fill(Qt::transparent);
         {
             QPainter p(&deneme);
-            QStyleOptionTabWidgetFrame opt;
-            initStyleOption(&opt);
-            opt.rect = deneme.rect();
-            style()->drawPrimitive(QStyle::PE_FrameTabWidget, &opt, &p, this);
+            bolmeyiCiz(p, deneme.rect());
         }
         for (const QPoint n : {QPoint(8, 8), QPoint(39, 8), QPoint(24, 24), QPoint(8, 39), QPoint(39, 39)})
             dolu = dolu && qAlpha(deneme.pixel(n)) == 255;

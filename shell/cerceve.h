@@ -106,6 +106,7 @@ protected:
 private:
     void zeminiDenetle();
     void gecisBitti();
+    void bolmeyiCiz(QPainter &p, const QRect &alan) const;
     TsTabBar *m_bar;
     QWidget *m_yigin = nullptr;  // the stack the pages lie in
     bool m_zeminDolu = false;
