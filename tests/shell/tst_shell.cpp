@@ -371,6 +371,13 @@ void TstShell::sayfaZemini()
     qt.pc->setActivePage(qt.a);
     QCOMPARE(yeni.pc->currentIndex(), 0);
     QCOMPARE(yeni.ekran(), qt.cizim());
+    // A skin put on while running is tried again.
+    const QString seffaf = QStringLiteral("QMainWindow { background: #eef4fc; } QTabWidget::pane { border: 1px solid blue; }");
+    yeni.w.setStyleSheet(seffaf);
+    qt.w.setStyleSheet(seffaf);
+    QVERIFY(!yeni.pc->zeminDolu());
+    QVERIFY(!yeni.yigin()->testAttribute(Qt::WA_OpaquePaintEvent));
+    QCOMPARE(yeni.ekran(), qt.cizim());
 }
 
 void TstShell::gizliSayfaAcilmaz()
