@@ -29,6 +29,7 @@
 #include <QStyleOptionButton>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace varo::sepet {
 
@@ -236,8 +237,20 @@ SepetSekmesi::SepetSekmesi(shell::TsTabSheet *sayfa, SepetDeposu *d, SepetSunucu
     izgaraKur();
     altPanelKur();
     connect(depo, &SepetDeposu::yenilendi, this, &SepetSekmesi::yenilendi);
-    if (ssepet)
-        connect(ssepet, &shell::TsTabSheet::OnShow, this, &SepetSekmesi::ssepetShow);
+    if (ssepet) {
+        // The loads start as the switch to the page begins, so that the
+        // server works while the page is shown; a page shown otherwise (with
+        // its window) loads as it is shown.
+        connect(ssepet, &shell::TsTabSheet::gosterilecek, this, [this] {
+            ssepetShow();
+            m_acilirkenYuklendi = true;
+        });
+        connect(ssepet, &shell::TsTabSheet::OnShow, this, [this] {
+            if (!std::exchange(m_acilirkenYuklendi, false))
+                ssepetShow();
+        });
+        connect(ssepet, &shell::TsTabSheet::OnHide, this, [this] { m_acilirkenYuklendi = false; });
+    }
     onayCalistir = [](TONAYSIP &d) { return d.exec(); };
     dosyaSec = [this] { return chooseSpreadsheetFile(ssepet ? ssepet->window() : nullptr); };
 }

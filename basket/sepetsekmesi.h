@@ -182,6 +182,7 @@ private:
     void satirlariBekle(bool bekle);
     static constexpr int kSatirBeklemesiMs = 100;
     bool m_satirBekliyor = false;
+    bool m_acilirkenYuklendi = false;  // loads started by the switch to the page
     quint64 m_beklemeNo = 0;
     quint64 m_teslimNesil = 0;  // as the basket's reloads: a late answer is dropped
 

@@ -216,7 +216,9 @@ TsPageControl::TsPageControl(QWidget *parent) : QTabWidget(parent), m_bar(new Ts
     if (m_yigin)
         m_yigin->installEventFilter(this);
     // Connected before the tab widget's own handler, which switches the stack.
-    connect(m_bar, &QTabBar::currentChanged, this, [this] {
+    connect(m_bar, &QTabBar::currentChanged, this, [this](int i) {
+        if (TsTabSheet *s = sayfa(i); s && !s->isVisible())
+            emit s->gosterilecek();
         if (m_zeminDolu && m_yigin && m_yigin->updatesEnabled()) {
             m_gecis = true;
             m_yigin->setAttribute(Qt::WA_UpdatesDisabled, true);

@@ -35,6 +35,10 @@ signals:
     void bagTagChanged(int deger);
     void OnShow();
     void OnHide();
+    // Sent by its page control when a switch of pages is about to show the
+    // page, before the page is laid out and shown (OnShow follows): loads
+    // started here run meanwhile.
+    void gosterilecek();
 
 protected:
     void showEvent(QShowEvent *e) override;

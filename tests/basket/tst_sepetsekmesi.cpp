@@ -223,6 +223,35 @@ private slots:
         });
     }
 
+    // Each time the page comes up the basket is loaded once: with the window,
+    // on a switch of pages (where the load starts before the page is shown)
+    // and on a click on its tab.
+    void sayfaAcilinceBirKezYukler()
+    {
+        Duzen d(ikiSatir());
+        shell::TsTabSheet *diger = d.sayfalar->sayfaEkle(QStringLiteral("sstok"), QStringLiteral("Stok"), {});
+        QList<bool> gorunurken;  // whether the page showed as each load began
+        d.depo.sepetVer = [&](DataSet &ds) {
+            gorunurken << d.ssepet->isVisible();
+            d.sunucu.sepetVer(ds);
+        };
+        d.pencere.resize(600, 400);
+        d.pencere.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d.pencere));
+        QCOMPARE(d.sunucu.sepetYuklemesi, 1);
+        d.sayfalar->setActivePage(diger);
+        QCOMPARE(d.sunucu.sepetYuklemesi, 1);
+        d.sayfalar->setActivePage(d.ssepet);
+        QCOMPARE(d.sunucu.sepetYuklemesi, 2);
+        QCOMPARE(d.sekme->cxGridDBTableView1->rowCount(), 2);
+        d.sayfalar->setActivePage(diger);
+        shell::TsTabBar *bar = d.sayfalar->sekmeCubugu();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(d.sayfalar->indexOf(d.ssepet)).center());
+        QCOMPARE(d.sayfalar->activePage(), d.ssepet);
+        QCOMPARE(d.sunucu.sepetYuklemesi, 3);
+        QCOMPARE(gorunurken, QList<bool>({true, false, false}));
+    }
+
     // Showing the tab loads the basket, the badge, the totals and the
     // delivery and cargo lists: the second of three modes preselected, no
     // cargo type.
