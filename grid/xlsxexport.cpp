@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHash>
+#include <QStandardPaths>
 
 #include <xlsxwriter.h>
 
@@ -227,6 +228,10 @@ QString chooseSpreadsheetFile(QWidget *parent)
     dlg.setAcceptMode(QFileDialog::AcceptSave);
     dlg.setNameFilter(QStringLiteral("Excel (*.xls*)"));
     dlg.setDefaultSuffix(QStringLiteral("xlsx"));
+    // The user's documents, not wherever the program was started from.
+    const QString belgeler = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!belgeler.isEmpty() && QFileInfo(belgeler).isDir())
+        dlg.setDirectory(belgeler);
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
         return {};
     return normaliseSpreadsheetPath(dlg.selectedFiles().constFirst());
